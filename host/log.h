@@ -1,0 +1,59 @@
+// Everything the module says that is not a network message: alerts by level,
+// server log lines, console prints, and the host's own engine errors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Alert {
+    int level;  // 1 console, 2 developer, 3 warning, 4 error, 5 log
+    std::string text;
+    int frame;
+};
+
+class Log {
+public:
+    // ConsoleMessage: level 5 becomes a server log line, 1-4 are alerts
+    // (printed as the "developer" setting says). Text is already formatted.
+    void ConsoleMessage(int level, const std::string& text);
+    // ServerPrint and the host's own console output: printed as given.
+    void Print(const std::string& text);
+    // Engine invariant broken by the module: recorded and printed "ERROR: ...".
+    void EngineError(const std::string& text);
+
+    // "L MM/DD/YYYY - HH:MM:SS: text" (local time, the module's own line
+    // feed kept); also appended to logs/ while logging is on.
+    std::string FormatLogLine(const std::string& text) const;
+
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    void SetDeveloper(int level) { developer_ = level; }
+    void SetFrame(int frame) { frame_ = frame; }
+    // Where "log on" writes; empty = nowhere.
+    void SetLogFile(const std::string& path) { logFile_ = path; }
+    void SetLogging(bool on) { logging_ = on; }
+    bool Logging() const { return logging_; }
+
+    const std::vector<Alert>& Alerts() const { return alerts_; }
+    std::vector<std::string> AlertsAt(int level) const;  // texts of one level
+    const std::vector<std::string>& LogLines() const { return logLines_; }  // text as the module gave it
+    const std::vector<std::string>& ConsoleOutput() const { return console_; }
+    const std::vector<std::string>& EngineErrors() const { return errors_; }
+    // True when any recorded console output or alert contains the text.
+    bool Saw(const std::string& text) const;
+    void Clear();
+
+private:
+    std::vector<Alert> alerts_;
+    std::vector<std::string> logLines_;
+    std::vector<std::string> console_;
+    std::vector<std::string> errors_;
+    std::string logFile_;
+    bool logging_ = false;
+    bool quiet_ = false;
+    int developer_ = 0;
+    int frame_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,103 @@
+// host::Server: the test host as a library. One object owns the loaded
+// module and one world; tests start a map, run frames and read back what
+// the module told the engine. One module load per process.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/edict.h"
+#include "common/engine_api.h"
+#include "common/entry_api.h"
+#include "console.h"
+#include "files.h"
+#include "log.h"
+#include "messages.h"
+#include "random.h"
+#include "world.h"
+
+namespace host {
+
+struct Options {
+    std::string gameDir;     // default: the bundled game directory
+    std::string modulePath;  // default: the built sorrel_linux.so
+    int maxPlayers = 8;
+    int maxEntities = 900;
+    std::uint32_t seed = 1;
+    int fps = 100;
+    bool quiet = true;  // tests: record, print only errors
+};
+
+// One precached resource, in the order asked for.
+struct Precache {
+    std::string kind;  // "model", "sound", "event"
+    std::string name;
+    int index;
+    bool missing;  // no such file in the game directory
+};
+
+class Runtime;
+
+class Server {
+public:
+    explicit Server(const Options& options = Options());
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Loads and binds the module and runs GameDLLInit. False (with the
+    // reason in error) when it cannot be loaded or bound.
+    bool Load(std::string* error = nullptr);
+
+    // Starts a level from game/maps/NAME.map, or from map text built in the test.
+    bool StartMap(const std::string& name);
+    bool StartMapText(const std::string& name, const std::string& mapText);
+
+    void RunFrames(int frames);
+    void RunSeconds(float seconds);
+    // Runs console text now (commands, cvars, several lines).
+    void Command(const std::string& text);
+
+    // The shared records.
+    globalvars_t& Globals();
+    enginefuncs_s& Engine();         // the table handed to the module
+    entry_table_s& Entries();        // the module's entry points
+    edict_s* Edict(int number);      // null when out of range
+    int EdictNumber(const edict_s* e) const;
+    int HighestEdict() const;        // highest used number
+    const char* String(string_t handle) const;
+    string_t AllocString(const char* text);
+    // Used edicts whose classname or targetname match, in number order.
+    std::vector<edict_s*> FindByClass(const std::string& className);
+    std::vector<edict_s*> FindByTargetname(const std::string& name);
+
+    // Creates an entity through its exported factory, feeds the keys and
+    // spawns it, as the level start does for a map entity; null when the
+    // class is unknown or the spawn removed it.
+    edict_s* SpawnEntity(const std::string& className, const std::vector<MapKey>& keys = {});
+    // Frees an edict at once, as RemoveEntity does.
+    void FreeEdict(edict_s* e);
+    // Resolves an exported symbol of the module (null when absent).
+    void* ModuleSymbol(const char* name) const;
+
+    // What was recorded.
+    Log& Logs();
+    Messages& Msgs();
+    Console& Con();
+    Random& Rng();
+    Files& Fs();
+    World& Map();
+    const std::vector<Precache>& Precaches() const;
+    const std::vector<std::string>& ServerCommands() const;  // ServerCommand text as sent
+    int Frame() const;
+
+private:
+    std::unique_ptr<Runtime> runtime_;
+};
+
+// The bundled game directory and the built module, as the build knows them.
+std::string DefaultGameDir();
+std::string DefaultModulePath();
+
+}  // namespace host

@@ -1,0 +1,1 @@
+target_sources(sorrel_hostlib PRIVATE console.cpp files.cpp log.cpp messages.cpp random.cpp)

@@ -1,0 +1,1 @@
+target_sources(sorrel_tests PRIVATE)

@@ -1,0 +1,1 @@
+target_sources(sorrel_test_support PRIVATE support/fixture.cpp)

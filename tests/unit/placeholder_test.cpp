@@ -1,0 +1,1 @@
+// White-box tests of the module code start here.
