@@ -13,7 +13,7 @@ using DeltaEncoderFn = void (*)(delta_s* description, const unsigned char* from,
 using ServerCommandFn = void (*)();
 
 #if defined(__GNUC__)
-#define SORREL_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#define SORREL_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
 #else
 #define SORREL_PRINTF(fmt, args)
 #endif

@@ -1,1 +1,128 @@
-// (being written)
+// Loading and binding the module, as an engine does: dlopen, the three
+// binding functions by plain name, the operation table, the entry table at
+// interface version 140, then GameDLLInit once. Factories and saved-game
+// function names resolve through the module's own dynamic symbols.
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime.h"
+
+namespace host {
+
+namespace {
+
+bool g_moduleBound = false;  // one module load per process
+
+// Names that are exported by the module but are never entity factories.
+bool IsReservedExport(const char* name) {
+    static const char* const kBinding[] = {"GiveFnptrsToDll", "GetEntityAPI", "GetEntityAPI2"};
+    for (const char* reserved : kBinding)
+        if (std::strcmp(name, reserved) == 0) return true;
+    return std::strncmp(name, "PM_", 3) == 0;
+}
+
+std::string DlError() {
+    const char* text = dlerror();
+    return text ? text : "unknown error";
+}
+
+}  // namespace
+
+bool Runtime::LoadModule(const std::string& path, std::string& error) {
+    if (module_ || g_moduleBound) {
+        error = "a module is already loaded in this process";
+        return false;
+    }
+    dlerror();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        error = "cannot load module " + path + ": " + DlError();
+        return false;
+    }
+    auto refuse = [&](const std::string& reason) {
+        error = "module " + path + " refused: " + reason;
+        dlclose(handle);
+        return false;
+    };
+    auto give = reinterpret_cast<GiveFnptrsToDllFn>(dlsym(handle, "GiveFnptrsToDll"));
+    auto api = reinterpret_cast<GetEntityAPIFn>(dlsym(handle, "GetEntityAPI"));
+    auto api2 = reinterpret_cast<GetEntityAPI2Fn>(dlsym(handle, "GetEntityAPI2"));
+    if (!give) return refuse("it exports no GiveFnptrsToDll");
+    if (!api && !api2) return refuse("it exports neither GetEntityAPI2 nor GetEntityAPI");
+
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(give), &info) || !info.dli_fbase)
+        return refuse("cannot locate its image");
+
+    give(&engine, &globals);
+    entry_table_s table{};
+    if (api2) {
+        int version = INTERFACE_VERSION;
+        if (!api2(&table, &version)) {
+            char reason[128];
+            std::snprintf(reason, sizeof(reason), "GetEntityAPI2 refused interface version %d (it asks for %d)",
+                          INTERFACE_VERSION, version);
+            return refuse(reason);
+        }
+        if (version != INTERFACE_VERSION) {
+            char reason[128];
+            std::snprintf(reason, sizeof(reason), "GetEntityAPI2 answered interface version %d, not %d", version,
+                          INTERFACE_VERSION);
+            return refuse(reason);
+        }
+    } else if (!api(&table, INTERFACE_VERSION)) {
+        return refuse("GetEntityAPI refused interface version 140");
+    }
+
+    module_ = handle;
+    moduleBase_ = info.dli_fbase;
+    entries = table;
+    g_moduleBound = true;
+
+    if (entries.GameDLLInit) entries.GameDLLInit();
+    // GameDLLInit queues "exec skill.cfg": it runs before the first map.
+    console.Execute();
+    return true;
+}
+
+void* Runtime::ModuleSymbol(const char* name) const {
+    if (!module_ || !name || !*name) return nullptr;
+    void* symbol = dlsym(module_, name);
+    if (!symbol) return nullptr;
+    // dlsym also searches the module's dependencies: accept only what the
+    // module itself defines, so a class named "exit" is not libc's.
+    Dl_info info{};
+    if (!dladdr(symbol, &info) || info.dli_fbase != moduleBase_) return nullptr;
+    return symbol;
+}
+
+EntityFactoryFn Runtime::Factory(const char* className) const {
+    if (!className || !*className || IsReservedExport(className)) return nullptr;
+    void* symbol = ModuleSymbol(className);
+    if (!symbol) return nullptr;
+    // Only a function may be called: an exported variable of that name is not a factory.
+    Dl_info info{};
+    void* raw = nullptr;
+    if (!dladdr1(symbol, &info, &raw, RTLD_DL_SYMENT) || !raw) return nullptr;
+    const auto* entry = static_cast<const ElfW(Sym)*>(raw);
+    if (ELF32_ST_TYPE(entry->st_info) != STT_FUNC) return nullptr;
+    return reinterpret_cast<EntityFactoryFn>(symbol);
+}
+
+std::uint32_t Runtime::FunctionFromName(const char* name) const {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ModuleSymbol(name)));
+}
+
+const char* Runtime::NameFromFunction(std::uint32_t function) const {
+    if (!module_ || function == 0) return nullptr;
+    void* address = reinterpret_cast<void*>(static_cast<std::uintptr_t>(function));
+    Dl_info info{};
+    if (!dladdr(address, &info) || info.dli_fbase != moduleBase_ || !info.dli_sname || info.dli_saddr != address)
+        return nullptr;
+    return info.dli_sname;
+}
+
+}  // namespace host

@@ -2,6 +2,7 @@
 // server log lines, console prints, and the host's own engine errors.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,16 @@ struct Alert {
     int frame;
 };
 
+// Printing: alerts of levels 1, 3 and 4 are printed unless quiet; level 2
+// only with developer >= 1. Level 5 is recorded both as an alert and as a
+// log line, and printed as a log line even when quiet; so are engine
+// errors. Printed alerts go to standard output only: ConsoleOutput() holds
+// what Print was given, Alerts() the alerts.
 class Log {
 public:
     // ConsoleMessage: level 5 becomes a server log line, 1-4 are alerts
     // (printed as the "developer" setting says). Text is already formatted.
+    // Any other level is recorded as given and printed like level 1.
     void ConsoleMessage(int level, const std::string& text);
     // ServerPrint and the host's own console output: printed as given.
     void Print(const std::string& text);
@@ -26,6 +33,8 @@ public:
     // "L MM/DD/YYYY - HH:MM:SS: text" (local time, the module's own line
     // feed kept); also appended to logs/ while logging is on.
     std::string FormatLogLine(const std::string& text) const;
+    // Log lines carry this time instead of the clock's (0 = the clock); for tests.
+    void SetFixedTime(std::time_t t) { fixedTime_ = t; }
 
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     void SetDeveloper(int level) { developer_ = level; }
@@ -34,6 +43,7 @@ public:
     void SetLogFile(const std::string& path) { logFile_ = path; }
     void SetLogging(bool on) { logging_ = on; }
     bool Logging() const { return logging_; }
+    const std::string& LogFile() const { return logFile_; }
 
     const std::vector<Alert>& Alerts() const { return alerts_; }
     std::vector<std::string> AlertsAt(int level) const;  // texts of one level
@@ -54,6 +64,7 @@ private:
     bool quiet_ = false;
     int developer_ = 0;
     int frame_ = 0;
+    std::time_t fixedTime_ = 0;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // Map text for tests, in a few lines: rooms, boxes, liquids, ladders and
 // entities. The result is ordinary .map text that World::Load compiles.
+// Key values cannot hold '"' or a line break (the format has no escapes).
 #pragma once
 
 #include <string>
@@ -22,12 +23,16 @@ public:
                      float thickness = 16.0f);
     // A solid axis-aligned world brush.
     MapBuilder& Box(const Vector& mins, const Vector& maxs, const std::string& texture = "wall");
-    // A world brush with a sloped top: rises along +x from mins.z+... to maxs.z.
+    // A world wedge with a real slope face: the top rises along +x from
+    // mins.z at x = mins.x to maxs.z at x = maxs.x; its back (x = maxs.x) is a wall.
     MapBuilder& Ramp(const Vector& mins, const Vector& maxs, const std::string& texture = "wall");
     // Liquid volumes (texture names "!water", "!slime", "!lava", "!cur_90", ...).
     MapBuilder& Liquid(const Vector& mins, const Vector& maxs, const std::string& texture = "!water");
-    // A func_ladder brush entity.
+    // A func_ladder brush entity, textured "!ladder" so its brush never stops
+    // a trace; its contents come from the skin the runtime gives it.
     MapBuilder& Ladder(const Vector& mins, const Vector& maxs);
+    // A world brush that stops box traces only ("clip").
+    MapBuilder& Clip(const Vector& mins, const Vector& maxs);
     MapBuilder& PointEntity(const std::string& className, const Vector& origin, const Keys& keys = {});
     MapBuilder& BrushEntity(const std::string& className, const Vector& mins, const Vector& maxs,
                             const Keys& keys = {}, const std::string& texture = "wall");

@@ -20,6 +20,7 @@ struct MessageWrite {
     int ivalue = 0;      // raw int of byte, char, short, long, entity
     float fvalue = 0.f;  // angle and coord as given
     std::string text;    // string writes
+    bool outOfRange = false;  // a byte, char or short value that does not fit its size
 };
 
 struct RecordedMessage {
@@ -36,6 +37,9 @@ struct RecordedMessage {
     bool dropped = false;            // a one-client message to an empty slot
 };
 
+// Engine errors: a Begin inside a message (the open one is dropped), a
+// write or End outside one, a bad destination or type, a missing target or
+// origin, and a user message off its registered size or over 192 bytes.
 class Messages {
 public:
     explicit Messages(Log& log) : log_(log) {}
@@ -60,9 +64,12 @@ public:
     const std::vector<RecordedMessage>& All() const { return all_; }
     std::vector<const RecordedMessage*> Named(const std::string& name) const;
     std::vector<const RecordedMessage*> ReceivedBy(int client) const;
+    std::vector<const RecordedMessage*> ReceivedBy(int client, int frame) const;
     void Clear() { all_.clear(); }
 
     // One line per message for "msglog on": MSG <dest> <name or number> [to <client>] payload...
+    // (no line feed). A temporary effect shows "TE <n>" for its first byte;
+    // strings are quoted with C escapes; " (dropped)" ends a dropped one.
     static std::string Describe(const RecordedMessage& message);
     bool echo = false;  // msglog
 

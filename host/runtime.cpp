@@ -1,1 +1,265 @@
-// (being written)
+// The runtime's own state: construction, the string arena and the edicts.
+#include "runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/const.h"
+
+namespace host {
+
+namespace {
+
+Runtime* g_instance = nullptr;
+globalvars_t g_globals;
+enginefuncs_s g_engine;
+// Blocks handed to a loaded module outlive its runtime (see ~Runtime).
+edict_s* g_keptEdicts = nullptr;
+char* g_keptArena = nullptr;
+
+// The arena is reserved once and never grows: the module keeps raw pointers
+// into it, and handles are offsets from its start.
+constexpr std::size_t kArenaSize = 8u * 1024u * 1024u;
+// A freed slot waits this long before CreateEntity hands it out again, so
+// stale references to it do not meet a new entity at once.
+constexpr double kReuseDelay = 0.5;
+constexpr int kMaxClientSlots = 32;
+
+void ZeroVars(edict_s* e) {
+    std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
+    e->vars.containing_edict = e;
+}
+
+}  // namespace
+
+Runtime* Runtime::Instance() { return g_instance; }
+
+Runtime::Runtime(const Options& opts)
+    : options(opts),
+      files(opts.gameDir.empty() ? DefaultGameDir() : opts.gameDir),
+      console(files, log),
+      messages(log),
+      random(opts.seed),
+      globals(g_globals),
+      engine(g_engine) {
+    g_instance = this;
+    globals = globalvars_t{};
+    log.SetQuiet(opts.quiet);
+
+    maxClients_ = opts.maxPlayers < 1 ? 1 : (opts.maxPlayers > kMaxClientSlots ? kMaxClientSlots : opts.maxPlayers);
+    maxEntities_ = opts.maxEntities < maxClients_ + 2 ? maxClients_ + 2 : opts.maxEntities;
+    edicts_ = static_cast<edict_s*>(std::calloc(static_cast<std::size_t>(maxEntities_), sizeof(edict_s)));
+    if (!edicts_) Fatal("cannot allocate the edict array");
+    freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
+    for (int i = 0; i < maxEntities_; ++i) {
+        edicts_[i].free = 1;
+        edicts_[i].vars.containing_edict = &edicts_[i];
+    }
+
+    arenaSize_ = kArenaSize;
+    arena_ = static_cast<char*>(std::calloc(arenaSize_, 1));
+    if (!arena_) Fatal("cannot reserve the string arena");
+    arenaUsed_ = 1;  // handle 0 is ""
+
+    const int fps = opts.fps > 0 ? opts.fps : 100;
+    frameSeconds_ = 1.0 / static_cast<double>(fps);
+    frameTime_ = static_cast<float>(frameSeconds_);
+
+    globals.time = 1.0f;
+    globals.frame_time = frameTime_;
+    globals.max_clients = maxClients_;
+    globals.max_entities = maxEntities_;
+    globals.string_base = arena_;
+
+    const std::size_t slots = static_cast<std::size_t>(maxClients_) + 1;
+    clientConnected.assign(slots, false);
+    infoBuffers.assign(slots, std::array<char, kInfoSize>{});
+    movementInfo.assign(slots, std::array<char, kInfoSize>{});
+    userIds.assign(slots, -1);
+    authIds.assign(slots, std::string());
+
+    allVisible.assign(static_cast<std::size_t>(maxEntities_ + 7) / 8 + 4, 0xFF);
+
+    messages.receiversFor = [](int, int, void*) { return std::vector<int>(); };  // no clients yet
+    messages.slotInUse = [](int, void*) { return false; };
+    messages.receiversUser = this;
+
+    RegisterEngineCvars(console, maxClients_);
+    RegisterServiceCommands(console, log, messages, random);
+    RegisterCommands();
+    FillEngineTable(engine);
+}
+
+Runtime::~Runtime() {
+    // Private data goes without destructors, as the engine frees it. The
+    // module stays loaded: its statics may still point at our records.
+    for (int i = 0; i < maxEntities_; ++i) {
+        std::free(edicts_[i].private_data);
+        edicts_[i].private_data = nullptr;
+    }
+    if (g_instance == this) g_instance = nullptr;
+    // The edicts, the arena and the globals are left to the process: the
+    // module was handed pointers to them and may use them until it exits.
+    if (module_) {
+        g_keptEdicts = edicts_;
+        g_keptArena = arena_;
+    } else {
+        std::free(edicts_);
+        std::free(arena_);
+    }
+}
+
+void Runtime::Fatal(const std::string& reason) {
+    log.EngineError("fatal: " + reason);
+    std::fprintf(stderr, "ERROR: fatal engine error: %s\n", reason.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(5);
+}
+
+void Runtime::Record(const std::string& name, std::vector<float> args, const std::string& text) {
+    calls.push_back(CallRecord{frame_, name, std::move(args), text});
+}
+
+// --- strings ----------------------------------------------------------------
+
+string_t Runtime::AllocString(const char* text) {
+    if (!text || !*text) return 0;
+    const std::string_view view(text);
+    const auto found = interned_.find(view);
+    if (found != interned_.end()) return found->second;
+    const std::size_t need = view.size() + 1;
+    if (arenaUsed_ + need > arenaSize_) Fatal("string arena full");
+    char* copy = arena_ + arenaUsed_;
+    std::memcpy(copy, text, need);
+    arenaUsed_ += need;
+    const string_t handle = static_cast<string_t>(copy - arena_);
+    interned_.emplace(std::string_view(copy, view.size()), handle);
+    return handle;
+}
+
+const char* Runtime::String(string_t handle) const {
+    // Handles may point below the arena (module literals): unsigned wrap keeps
+    // the address arithmetic defined on i386.
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(arena_) +
+                                         static_cast<std::uintptr_t>(static_cast<std::intptr_t>(handle)));
+}
+
+// --- edicts -----------------------------------------------------------------
+
+edict_s* Runtime::EdictAt(int number) {
+    if (number < 0 || number >= maxEntities_) return nullptr;
+    return &edicts_[number];
+}
+
+edict_s* Runtime::UsedEdict(int number) {
+    edict_s* e = EdictAt(number);
+    return (e && !e->free) ? e : nullptr;
+}
+
+int Runtime::NumberOf(const edict_s* e) const {
+    if (!e || e < edicts_ || e >= edicts_ + maxEntities_) return -1;
+    return static_cast<int>(e - edicts_);
+}
+
+int Runtime::HighestUsed() const {
+    for (int i = maxEntities_ - 1; i >= 0; --i)
+        if (!edicts_[i].free) return i;
+    return -1;
+}
+
+int Runtime::UsedCount() const {
+    int count = 0;
+    for (int i = 0; i < maxEntities_; ++i)
+        if (!edicts_[i].free) ++count;
+    return count;
+}
+
+edict_s* Runtime::CreateEntity() {
+    for (int i = maxClients_ + 1; i < maxEntities_; ++i) {
+        edict_s* e = &edicts_[i];
+        if (!e->free) continue;
+        const double freed = freedAt_[static_cast<std::size_t>(i)];
+        if (freed >= 0.0 && levelTime_ - freed < kReuseDelay - 1e-9) continue;
+        ZeroVars(e);
+        e->free = 0;
+        return e;
+    }
+    char reason[96];
+    std::snprintf(reason, sizeof(reason), "no free edicts (max_entities %d)", maxEntities_);
+    Fatal(reason);
+}
+
+void* Runtime::AllocPrivateData(edict_s* e, std::int32_t size) {
+    if (NumberOf(e) < 0) {
+        EngineError("AllocEntityPrivateData: not an edict");
+        return nullptr;
+    }
+    std::free(e->private_data);
+    e->private_data = std::calloc(1, size > 0 ? static_cast<std::size_t>(size) : 1u);
+    if (!e->private_data) Fatal("out of memory for entity private data");
+    return e->private_data;
+}
+
+void Runtime::FreeEdict(edict_s* e) {
+    const int number = NumberOf(e);
+    if (number < 0) {
+        EngineError("RemoveEntity: not an edict");
+        return;
+    }
+    if (e->free) return;
+    std::free(e->private_data);
+    e->private_data = nullptr;
+    ZeroVars(e);
+    e->free = 1;
+    ++e->serial_number;
+    freedAt_[static_cast<std::size_t>(number)] = levelTime_;
+}
+
+bool Runtime::RunFactory(edict_s* e, const char* className) {
+    EntityFactoryFn factory = Factory(className);
+    if (!factory) return false;
+    factory(&e->vars);
+    return true;
+}
+
+edict_s* Runtime::CreateNamedEntity(const char* className) {
+    if (!className || !*className || !Factory(className)) return nullptr;
+    edict_s* e = CreateEntity();
+    e->vars.classname = AllocString(className);
+    RunFactory(e, className);
+    return e->free ? nullptr : e;
+}
+
+void Runtime::DispatchKey(edict_s* e, const char* className, const char* key, const char* value) {
+    if (!entries.DispatchKeyValue || e->free) return;
+    KeyValueData_s kv{className, key, value, 0};
+    entries.DispatchKeyValue(e, &kv);
+}
+
+edict_s* Runtime::SpawnEntity(const std::string& className, const std::vector<MapKey>& keys,
+                              const std::string& where) {
+    if (className.empty() || !Factory(className.c_str())) {
+        char note[320];
+        std::snprintf(note, sizeof(note), "unknown class \"%s\" at %s\n", className.c_str(), where.c_str());
+        log.Print(note);
+        return nullptr;
+    }
+    edict_s* e = CreateEntity();
+    const int serial = e->serial_number;
+    e->vars.classname = AllocString(className.c_str());
+    RunFactory(e, className.c_str());
+    // Every dispatch may free the edict: check before touching it again.
+    auto gone = [&] { return e->free || e->serial_number != serial; };
+    for (const MapKey& key : keys) {
+        if (gone()) return nullptr;
+        if (key.key == "classname") continue;
+        DispatchKey(e, className.c_str(), key.key.c_str(), key.value.c_str());
+    }
+    if (gone()) return nullptr;
+    if (entries.DispatchSpawn && entries.DispatchSpawn(e) < 0 && !gone()) FreeEdict(e);
+    return gone() ? nullptr : e;
+}
+
+}  // namespace host

@@ -53,6 +53,10 @@ public:
     // Starts a level from game/maps/NAME.map, or from map text built in the test.
     bool StartMap(const std::string& name);
     bool StartMapText(const std::string& name, const std::string& mapText);
+    // The same as a level change, not a new game: the global entity state
+    // is kept (no ResetGlobalState), as "changelevel" does.
+    bool ChangeLevel(const std::string& name, const std::string& landmark = {});
+    bool ChangeLevelText(const std::string& name, const std::string& mapText, const std::string& landmark = {});
 
     void RunFrames(int frames);
     void RunSeconds(float seconds);
@@ -91,6 +95,14 @@ public:
     const std::vector<Precache>& Precaches() const;
     const std::vector<std::string>& ServerCommands() const;  // ServerCommand text as sent
     int Frame() const;
+
+    // Relinks an edict as SetOrigin does (entry slot 9, then trigger touches).
+    void Relink(edict_s* e);
+    bool LevelActive() const;
+    bool MapFailed() const;       // a level failed to load (missing or bad map)
+    bool QuitRequested() const;   // "quit" was run
+    // Everything else the engine records (sounds, events, decals, calls...).
+    Runtime& Internals();
 
 private:
     std::unique_ptr<Runtime> runtime_;

@@ -1,1 +1,21 @@
-target_sources(sorrel_tests PRIVATE host/records_test.cpp)
+target_sources(sorrel_tests PRIVATE
+  host/records_test.cpp
+  host/think_test.cpp
+  host/removal_test.cpp
+  host/strings_test.cpp
+  host/loader_test.cpp
+  host/search_test.cpp
+  host/level_start_test.cpp
+  host/engine_ops_test.cpp
+  host/host_command_test.cpp)
+
+# A module with no game logic, for the host's own mechanics; and the same
+# module refusing every interface version.
+foreach(probe sorrel_probe sorrel_probe_refuse)
+  add_library(${probe} SHARED host/probe_module.cpp)
+  target_link_libraries(${probe} PRIVATE sorrel_common sorrel_warnings)
+  set_target_properties(${probe} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+  target_compile_options(${probe} PRIVATE -fno-exceptions)
+endforeach()
+target_compile_definitions(sorrel_probe_refuse PRIVATE PROBE_REFUSE)
+add_dependencies(sorrel_tests sorrel_probe sorrel_probe_refuse sorrel_host)

@@ -1,0 +1,151 @@
+// One server frame and the entity work in it: thinks, pushers on their own
+// local time, relinking and trigger touches, and freeing kill-flagged edicts.
+#include <algorithm>
+
+#include "common/const.h"
+#include "runtime.h"
+
+namespace host {
+
+namespace {
+
+// Think times are float sums (time + 0.1 ...): a small slack keeps a chain of
+// 0.1 s thinks on exact frames at 0.01 s per frame.
+float Slack(float frameTime) { return frameTime * 0.05f; }
+
+bool BoxesOverlap(const entvars_s& a, const entvars_s& b) {
+    return a.absmin.x <= b.absmax.x && a.absmin.y <= b.absmax.y && a.absmin.z <= b.absmax.z &&
+           b.absmin.x <= a.absmax.x && b.absmin.y <= a.absmax.y && b.absmin.z <= a.absmax.z;
+}
+
+}  // namespace
+
+void Runtime::Relink(edict_s* e, bool touchTriggers) {
+    if (!e || e->free) return;
+    if (entries.DispatchObjectCollsionBox) {
+        entries.DispatchObjectCollsionBox(e);
+    } else {
+        e->vars.absmin = e->vars.origin + e->vars.mins;
+        e->vars.absmax = e->vars.origin + e->vars.maxs;
+    }
+    // No touches while the level spawns: entities are not activated yet.
+    if (touchTriggers && !e->free && e->vars.solid != SOLID_NOT && levelActive_) TouchTriggers(e);
+}
+
+void Runtime::TouchTriggers(edict_s* mover) {
+    const int serial = mover->serial_number;
+    const int highest = HighestUsed();
+    for (int i = 1; i <= highest; ++i) {
+        edict_s* trigger = &edicts_[i];
+        if (trigger == mover || trigger->free || trigger->vars.solid != SOLID_TRIGGER) continue;
+        if (!BoxesOverlap(trigger->vars, mover->vars)) continue;
+        // A trigger touch has no impact: the global trace says "nothing hit".
+        TraceResult open{};
+        open.fraction = 1.0f;
+        open.in_open = 1;
+        open.end_pos = mover->vars.origin;
+        open.hit = trigger;
+        SetGlobalTrace(open);
+        if (entries.DispatchTouch) entries.DispatchTouch(trigger, mover);
+        if (mover->free || mover->serial_number != serial || mover->vars.solid == SOLID_NOT) return;
+    }
+}
+
+void Runtime::RunThink(edict_s* e, double frameStart) {
+    const float next = e->vars.nextthink;
+    if (next <= 0.f || next > static_cast<float>(frameStart) + frameTime_ + Slack(frameTime_)) return;
+    e->vars.nextthink = 0.f;
+    globals.time = std::max(next, static_cast<float>(frameStart));
+    if (entries.DispatchThink) entries.DispatchThink(e);
+    globals.time = static_cast<float>(frameStart);
+}
+
+void Runtime::RunPusher(edict_s* e, double frameStart) {
+    entvars_s& v = e->vars;
+    const float oldLtime = v.ltime;
+    const float next = v.nextthink;
+    const float slack = Slack(frameTime_);
+    float moveTime = frameTime_;
+    float newLtime = oldLtime + frameTime_;
+    // The move stops at nextthink when it falls inside this frame, unless the
+    // pusher always thinks.
+    if (!(v.flags & FL_ALWAYSTHINK) && next > oldLtime && next < oldLtime + frameTime_ + slack) {
+        moveTime = next - oldLtime;
+        newLtime = next;
+    }
+    if (moveTime > 0.f && (!v.velocity.IsZero() || !v.avelocity.IsZero())) {
+        // Pushing riders and blocking come with the pusher physics; for now the
+        // pusher moves freely.
+        v.origin += v.velocity * moveTime;
+        v.angles += v.avelocity * moveTime;
+        v.ltime = newLtime;
+        Relink(e);
+        if (e->free) return;
+    } else {
+        v.ltime = newLtime;
+    }
+    if (next > oldLtime && next <= v.ltime + slack) {
+        v.nextthink = 0.f;
+        globals.time = static_cast<float>(frameStart);
+        if (entries.DispatchThink) entries.DispatchThink(e);
+    }
+}
+
+void Runtime::PhysicsStep(edict_s*) {
+    // The move types' physics (toss, bounce, fly, step, follow, noclip) hook
+    // in here, after the think, in entity order.
+}
+
+void Runtime::RunFrame() {
+    inFrame_ = true;
+    log.SetFrame(frame_);
+    const double frameStart = levelTime_;
+    globals.time = static_cast<float>(frameStart);
+    globals.frame_time = frameTime_;
+
+    if (console.PendingWaitFrames() > 0) console.ConsumeWaitFrame();
+    if (console.PendingWaitFrames() == 0) console.Execute();
+
+    if (levelActive_) {
+        if (globals.force_retouch > 0.f) {
+            const int highest = HighestUsed();
+            for (int i = 1; i <= highest; ++i)
+                if (!edicts_[i].free) Relink(&edicts_[i]);
+            globals.force_retouch -= 1.f;
+        }
+        globals.time = static_cast<float>(frameStart);
+        if (entries.StartFrame) entries.StartFrame();
+
+        // Clients: pre-think, movement commands, post-think (with the clients).
+
+        // Entity physics and thinks in number order. The highest slot is read
+        // again every turn: a think may create entities past it.
+        for (int i = 0; i <= HighestUsed(); ++i) {
+            edict_s* e = &edicts_[i];
+            if (e->free) continue;
+            if (i >= 1 && i <= maxClients_) continue;  // players move with their commands
+            if (e->vars.movetype == MOVETYPE_PUSH || e->vars.movetype == MOVETYPE_PUSHSTEP) {
+                RunPusher(e, frameStart);
+            } else {
+                RunThink(e, frameStart);
+                if (!e->free && e->vars.movetype != MOVETYPE_NONE) PhysicsStep(e);
+            }
+        }
+        globals.time = static_cast<float>(frameStart);
+
+        const int highest = HighestUsed();
+        for (int i = maxClients_ + 1; i <= highest; ++i)
+            if (!edicts_[i].free && (edicts_[i].vars.flags & FL_KILLME)) FreeEdict(&edicts_[i]);
+
+        ++levelFrames_;
+        levelTime_ = 1.0 + static_cast<double>(levelFrames_) * frameSeconds_;
+        globals.time = static_cast<float>(levelTime_);
+    }
+    ++frame_;
+    inFrame_ = false;
+
+    PerformPendingLevel();
+    // The network build per client comes here (with the clients).
+}
+
+}  // namespace host

@@ -1,0 +1,171 @@
+// Level start: parse the map, free the previous level, spawn the world and
+// every map entity in file order, then activate the server.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/const.h"
+#include "runtime.h"
+
+namespace host {
+
+void Runtime::ClearLevel() {
+    if (levelActive_ && entries.ServerDeactivate) entries.ServerDeactivate();
+    for (int i = 0; i < maxEntities_; ++i) {
+        edict_s* e = &edicts_[i];
+        std::free(e->private_data);
+        e->private_data = nullptr;
+        std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
+        e->vars.containing_edict = e;
+        if (!e->free) ++e->serial_number;
+        e->free = 1;
+    }
+    // The clock restarts: old free times would block slots for a whole level.
+    freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
+    levelActive_ = false;
+    precaches.clear();
+    for (auto& index : precacheIndex_) index.clear();
+    modelNames_.assign(1, std::string());
+    for (auto& style : lightStyles) style.clear();
+    levelPending_ = false;
+    groupMask_ = groupOp_ = 0;
+}
+
+void Runtime::RequestLevel(const std::string& name, const std::string& landmark, bool newGame) {
+    // A later request in the same frame replaces the target.
+    levelPending_ = true;
+    pendingMap_ = name;
+    pendingLandmark_ = landmark;
+    pendingNewGame_ = newGame;
+}
+
+void Runtime::PerformPendingLevel() {
+    if (!levelPending_) return;
+    levelPending_ = false;
+    const std::string name = pendingMap_;
+    if (mapFromText_ && name == mapName_) {
+        const std::string text = mapText_;
+        StartLevel(name, &text, pendingNewGame_, pendingLandmark_);
+    } else {
+        StartLevel(name, nullptr, pendingNewGame_, pendingLandmark_);
+    }
+}
+
+bool Runtime::StartLevel(const std::string& name, const std::string* text, bool newGame,
+                         const std::string& landmark) {
+    if (Busy()) {
+        RequestLevel(name, landmark, newGame);
+        return true;
+    }
+    const std::string fileName = "maps/" + name + ".map";
+    std::string source;
+    if (text) {
+        source = *text;
+    } else if (!Files::IsSafeName(fileName.c_str()) || !files.Read(fileName, source)) {
+        log.Print("ERROR: " + fileName + ": no such map\n");
+        mapFailed_ = true;
+        return false;
+    }
+    World fresh;
+    std::string error;
+    if (!fresh.Load(source, fileName, error)) {
+        // Nothing of a map that does not parse runs; the old level goes on.
+        log.Print("ERROR: " + error + "\n");
+        mapFailed_ = true;
+        return false;
+    }
+    if (!module_) {
+        log.Print("ERROR: no module loaded\n");
+        mapFailed_ = true;
+        return false;
+    }
+
+    inLevelStart_ = true;
+    ClearLevel();
+    world = std::move(fresh);
+    mapName_ = name;
+    mapFromText_ = text != nullptr;
+    mapText_ = text ? *text : std::string();
+
+    // The world and its brush models are models 1.. before anything precaches.
+    for (std::size_t i = 0; i < world.Submodels().size(); ++i) {
+        char model[16];
+        std::snprintf(model, sizeof(model), "*%u", static_cast<unsigned>(i));
+        PrecacheResource("model", model);
+    }
+
+    levelTime_ = 1.0;
+    levelFrames_ = 0;
+    globals.time = 1.0f;
+    globals.frame_time = frameTime_;
+    globals.force_retouch = 0.f;
+    globals.map_name = AllocString(name.c_str());
+    globals.start_spot = AllocString(landmark.c_str());
+    globals.deathmatch = console.GetFloat("deathmatch");
+    globals.coop = console.GetFloat("coop");
+    globals.teamplay = console.GetFloat("teamplay");
+    globals.max_clients = maxClients_;
+    globals.max_entities = maxEntities_;
+    globals.string_base = arena_;
+    globals.found_secrets = 0.f;
+
+    if (newGame && entries.ResetGlobalState) entries.ResetGlobalState();
+
+    // The world: edict 0, its keys through slot 6, spawned before anything else.
+    edict_s* worldEdict = &edicts_[0];
+    worldEdict->free = 0;
+    worldEdict->vars.containing_edict = worldEdict;
+    worldEdict->vars.classname = AllocString("worldspawn");
+    worldEdict->vars.model = AllocString("*0");
+    worldEdict->vars.modelindex = 1;
+    worldEdict->vars.solid = SOLID_BSP;
+    worldEdict->vars.movetype = MOVETYPE_NONE;  // no physics: it only thinks
+    if (!world.Submodels().empty()) {
+        worldEdict->vars.mins = world.Submodels()[0].mins;
+        worldEdict->vars.maxs = world.Submodels()[0].maxs;
+        worldEdict->vars.size = worldEdict->vars.maxs - worldEdict->vars.mins;
+    }
+    if (!RunFactory(worldEdict, "worldspawn") && !worldFactoryNoted_) {
+        worldFactoryNoted_ = true;
+        log.Print("note: the module has no \"worldspawn\" factory\n");
+    }
+
+    const std::vector<MapEntity>& entities = world.Entities();
+    std::size_t first = 0;
+    if (!entities.empty() && entities[0].Get("classname") == "worldspawn") {
+        first = 1;
+        for (const MapKey& key : entities[0].keys) {
+            if (worldEdict->free) break;
+            if (key.key == "classname") continue;
+            DispatchKey(worldEdict, "worldspawn", key.key.c_str(), key.value.c_str());
+        }
+    }
+    if (!worldEdict->free && entries.DispatchSpawn) entries.DispatchSpawn(worldEdict);
+    if (worldEdict->free) {
+        inLevelStart_ = false;
+        Fatal("the world edict was freed during its spawn");
+    }
+
+    // A copy: the module may start another level from a spawn (deferred),
+    // but the entity list must not change under this loop.
+    const std::vector<MapEntity> list(entities.begin() + static_cast<std::ptrdiff_t>(first), entities.end());
+    for (const MapEntity& entity : list) {
+        char where[256];
+        std::snprintf(where, sizeof(where), "%s:%d", fileName.c_str(), entity.line);
+        SpawnEntity(entity.Get("classname"), entity.keys, where);
+    }
+
+    levelActive_ = true;
+    if (entries.ServerActivate) entries.ServerActivate(edicts_, HighestUsed() + 1, maxClients_);
+    if (!encodersRegistered_ && entries.RegisterEncoders) {
+        encodersRegistered_ = true;
+        entries.RegisterEncoders();
+    }
+    inLevelStart_ = false;
+
+    if (printLevelStart) log.Print("Level \"" + name + "\" started\n");
+    // A level change asked for during the spawn waits for the end of the first frame.
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,261 @@
+// The engine state behind the C operation functions: the loaded module, the
+// edict array, the string arena, the clock and the level. One per process:
+// the module keeps pointers to the globals, the table and the arena, so none
+// of them may move or go away while the process runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/edict.h"
+#include "common/engine_api.h"
+#include "common/entry_api.h"
+#include "console.h"
+#include "files.h"
+#include "log.h"
+#include "messages.h"
+#include "random.h"
+#include "server.h"
+#include "world.h"
+
+namespace host {
+
+struct SoundRecord {
+    int frame = 0;
+    int entity = -1;  // edict number, -1 for none
+    bool ambient = false;
+    int channel = 0;
+    std::string sample;
+    float volume = 0.f, attenuation = 0.f;
+    int flags = 0, pitch = 0;
+    Vector origin;  // the entity's origin at the call, or the ambient position
+};
+
+struct EventRecord {
+    int frame = 0;
+    int flags = 0;
+    int invoker = -1;
+    int index = 0;
+    float delay = 0.f;
+    Vector origin, angles;
+    float fparam1 = 0.f, fparam2 = 0.f;
+    int iparam1 = 0, iparam2 = 0, bparam1 = 0, bparam2 = 0;
+};
+
+struct StaticDecalRecord {
+    Vector origin;
+    int decal = 0, entity = 0, modelIndex = 0;
+};
+
+struct ParticleRecord {
+    Vector origin, direction;
+    float colour = 0.f, count = 0.f;
+};
+
+struct LevelChangeRecord {
+    int frame = 0;
+    std::string map, landmark;
+};
+
+// Per-client text the module sent (SendClientCommand, PrintToClient).
+struct ClientTextRecord {
+    int frame = 0;
+    int client = 0;
+    int printType = -1;  // -1 for a client command
+    std::string text;
+};
+
+// A named call with a few numbers (SetView, SetCrosshairAngle,
+// SetClientListening, delta field switches, SetTraceGroupMask...).
+struct CallRecord {
+    int frame = 0;
+    std::string name;
+    std::vector<float> args;
+    std::string text;
+};
+
+class Runtime {
+public:
+    explicit Runtime(const Options& options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The one runtime of the process (null before the first is made).
+    static Runtime* Instance();
+
+    // --- loader (loader.cpp) ------------------------------------------------
+    bool LoadModule(const std::string& path, std::string& error);
+    bool ModuleLoaded() const { return module_ != nullptr; }
+    // The factory exported under the exact class name; null when absent or
+    // when the name is a binding or movement function.
+    EntityFactoryFn Factory(const char* className) const;
+    void* ModuleSymbol(const char* name) const;  // a symbol defined by the module itself
+    std::uint32_t FunctionFromName(const char* name) const;
+    const char* NameFromFunction(std::uint32_t function) const;
+
+    // --- strings (runtime.cpp) ----------------------------------------------
+    string_t AllocString(const char* text);
+    const char* String(string_t handle) const;
+    const char* StringBase() const { return arena_; }
+    std::size_t ArenaUsed() const { return arenaUsed_; }
+
+    // --- edicts (runtime.cpp) -----------------------------------------------
+    edict_s* Edicts() { return edicts_; }
+    int MaxEntities() const { return maxEntities_; }
+    int MaxClients() const { return maxClients_; }
+    edict_s* EdictAt(int number);  // any slot, used or not; null out of range
+    edict_s* UsedEdict(int number);  // null for unused or out of range
+    int NumberOf(const edict_s* e) const;  // -1 for a pointer outside the array
+    int HighestUsed() const;
+    int UsedCount() const;
+    edict_s* CreateEntity();
+    void* AllocPrivateData(edict_s* e, std::int32_t size);
+    void FreeEdict(edict_s* e);
+    edict_s* CreateNamedEntity(const char* className);
+    // A factory call for e under className (refusals noted); false when none.
+    bool RunFactory(edict_s* e, const char* className);
+    // Feeds one key through entry slot 6.
+    void DispatchKey(edict_s* e, const char* className, const char* key, const char* value);
+    // Creates, keys and spawns one entity as the level start does; null when
+    // the class is unknown or the spawn removed it.
+    edict_s* SpawnEntity(const std::string& className, const std::vector<MapKey>& keys, const std::string& where);
+
+    // --- linking (frame.cpp) ------------------------------------------------
+    // Absolute box through entry slot 9, then trigger touches for a solid mover.
+    void Relink(edict_s* e, bool touchTriggers = true);
+    void RunFrame();
+    int Frame() const { return frame_; }
+    double LevelTime() const { return levelTime_; }
+    float FrameTime() const { return frameTime_; }
+
+    // --- level (level.cpp) --------------------------------------------------
+    // Starts a level from maps/NAME.map, or from the given text. Inside a
+    // frame or a level start the change waits for the end of the frame.
+    bool StartLevel(const std::string& name, const std::string* text, bool newGame, const std::string& landmark = {});
+    void RequestLevel(const std::string& name, const std::string& landmark, bool newGame);
+    bool LevelActive() const { return levelActive_; }
+    const std::string& MapName() const { return mapName_; }
+    bool MapFailed() const { return mapFailed_; }
+    bool Busy() const { return inFrame_ || inLevelStart_; }
+
+    // --- traces and geometry (engine_ops_world.cpp) -------------------------
+    void Trace(const Vector& start, const Vector& end, const Vector& mins, const Vector& maxs, int hullNumber,
+               int noMonsters, edict_s* ignore, TraceResult& tr);
+    void SetGlobalTrace(const TraceResult& tr);
+    int PointContents(const Vector& p, int* trueContents = nullptr);
+    void SetTraceGroupMask(int mask, int op) { groupMask_ = mask; groupOp_ = op; }
+
+    // --- precaches (engine_ops.cpp) -----------------------------------------
+    int PrecacheResource(const std::string& kind, const char* name);
+    int IndexOf(const std::string& kind, const std::string& name) const;  // 0 unknown
+    const std::string* ModelName(int index) const;
+
+    // Fatal: the engine cannot go on (out of edicts, string arena full).
+    [[noreturn]] void Fatal(const std::string& reason);
+    void EngineError(const std::string& text) { log.EngineError(text); }
+
+    // --- services and records -----------------------------------------------
+    Options options;
+    Files files;
+    Log log;
+    Console console;
+    Messages messages;
+    Random random;
+    World world;
+    // Process-wide blocks: the module keeps pointers to them for good.
+    globalvars_t& globals;
+    enginefuncs_s& engine;
+    entry_table_s entries{};
+
+    std::vector<Precache> precaches;
+    std::vector<std::string> serverCommands;
+    std::vector<SoundRecord> sounds;
+    std::vector<EventRecord> events;
+    std::vector<StaticDecalRecord> staticDecals;
+    std::vector<ParticleRecord> particles;
+    std::vector<LevelChangeRecord> levelChanges;
+    std::vector<ClientTextRecord> clientTexts;
+    std::vector<CallRecord> calls;
+    std::vector<std::string> sections;      // EndSection
+    std::vector<std::string> deltaEncoders;  // AddDeltaEncoder names
+    std::array<std::string, 64> lightStyles;
+    std::map<std::string, int> extraDecals;  // test-set decal indices
+    std::vector<unsigned char> allVisible;   // the every-entity visible and audible set
+    // Clients: slots 1..max_clients (filled by the client code; none yet).
+    static constexpr std::size_t kInfoSize = 256;
+    bool ClientConnected(int number) const {
+        return number >= 1 && number <= maxClients_ && clientConnected[static_cast<std::size_t>(number)];
+    }
+    std::vector<bool> clientConnected;
+    std::vector<std::array<char, kInfoSize>> infoBuffers;   // user info by slot
+    std::vector<std::array<char, kInfoSize>> movementInfo;  // movement info by slot
+    std::array<char, kInfoSize> emptyInfo{};                // what non-clients get
+    std::vector<int> userIds;
+    std::vector<std::string> authIds;
+    int currentPlayer = -1;  // GetCurrentPlayer during the network build
+    bool dedicated = true;
+
+    bool quitRequested = false;
+    bool soundLog = false;             // "soundlog on": print every sound
+    bool performLevelChanges = true;   // tests may keep StartLevelChange recorded only
+    bool printLevelStart = true;
+
+    void Record(const std::string& name, std::vector<float> args, const std::string& text = {});
+
+private:
+    friend class Server;
+    void RegisterCommands();  // host_commands.cpp
+    void ClearLevel();
+    void RunThink(edict_s* e, double frameStart);
+    void RunPusher(edict_s* e, double frameStart);
+    void PhysicsStep(edict_s* e);
+    void TouchTriggers(edict_s* mover);
+    void PerformPendingLevel();
+
+    void* module_ = nullptr;
+    void* moduleBase_ = nullptr;
+    int maxEntities_ = 0;
+    int maxClients_ = 0;
+    edict_s* edicts_ = nullptr;
+    std::vector<double> freedAt_;  // level time of the last free; < 0: never this level
+
+    char* arena_ = nullptr;
+    std::size_t arenaSize_ = 0, arenaUsed_ = 0;
+    std::unordered_map<std::string_view, string_t> interned_;
+
+    std::map<std::string, int> precacheIndex_[3];
+    std::vector<std::string> modelNames_;  // by model index
+
+    float frameTime_ = 0.01f;
+    double frameSeconds_ = 0.01;  // the same, exact, for the level clock
+    double levelTime_ = 1.0;
+    long levelFrames_ = 0;
+    int frame_ = 0;
+    bool levelActive_ = false;
+    bool inFrame_ = false;
+    bool inLevelStart_ = false;
+    bool mapFailed_ = false;
+    bool encodersRegistered_ = false;
+    bool worldFactoryNoted_ = false;
+    std::string mapName_;
+    std::string mapText_;  // of a level started from text, for "restart"
+    bool mapFromText_ = false;
+
+    bool levelPending_ = false;
+    std::string pendingMap_, pendingLandmark_;
+    bool pendingNewGame_ = false;
+
+    int groupMask_ = 0, groupOp_ = 0;
+    std::vector<TraceEntity> traceList_;
+};
+
+// Fills every operation slot with the host's functions (engine_ops.cpp).
+void FillEngineTable(enginefuncs_s& table);
+
+}  // namespace host

@@ -1,0 +1,112 @@
+// The sorrel_host command run as an operator would, and the console
+// commands of the runtime.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/fixture.h"
+#include "temp_game_dir.h"
+
+namespace host_test {
+namespace {
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs sorrel_host with the probe module and the given arguments; input, when
+// given, is piped to its standard input.
+HostRun RunHost(const TempGameDir& game, const std::string& args, const std::string& input = {}) {
+    TempGameDir scratch;
+    scratch.Put("input.txt", input);
+    const std::string command = "'" + HostCommandPath() + "' -game '" + game.Path() + "' -module '" +
+                                ProbeModulePath() + "' " + args + " < '" + scratch.Path() + "/input.txt' 2>&1";
+    HostRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char chunk[512];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) run.output.append(chunk, n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+class HostCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game_.Put("maps/ok.map", HostTest::Room().Text());
+        game_.Put("maps/bad.map", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"probe\"\n( 1 2 3 )\n");
+    }
+    TempGameDir game_;
+};
+
+TEST_F(HostCommandTest, ACleanRunExitsZero) {
+    const HostRun run = RunHost(game_, "+map ok -frames 10");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Level \"ok\" started"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no clients"), std::string::npos) << run.output;
+}
+
+TEST_F(HostCommandTest, AMapThatDoesNotParseExitsNonZeroWithFileLineAndReason) {
+    const HostRun run = RunHost(game_, "+map bad -frames 10");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("maps/bad.map:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Level \"bad\" started"), std::string::npos) << run.output;
+}
+
+TEST_F(HostCommandTest, AMissingMapExitsNonZero) {
+    const HostRun run = RunHost(game_, "+map nowhere -frames 1");
+    EXPECT_EQ(run.status, 3) << run.output;
+}
+
+TEST_F(HostCommandTest, ARefusedModuleExitsNonZero) {
+    const std::string command = "'" + HostCommandPath() + "' -module '" + RefusingProbeModulePath() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char chunk[512];
+    std::string output;
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
+    const int raw = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_NE(output.find("refused"), std::string::npos) << output;
+}
+
+TEST_F(HostCommandTest, AnUnbalancedQuoteOnStandardInputDoesNotBreakTheHost) {
+    const HostRun run = RunHost(game_, "+map ok", "echo \"never closed\nstatus\nquit\nstatus\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("map: ok"), std::string::npos) << "the next line still runs:\n" << run.output;
+    EXPECT_EQ(run.output.find("map: ok"), run.output.rfind("map: ok")) << "nothing after quit";
+}
+
+TEST_F(HostCommandTest, BadOptionsAreRefused) {
+    for (const char* args : {"-frames", "-fps 0", "-maxplayers 40", "-nonsense"}) {
+        const HostRun run = RunHost(game_, args);
+        EXPECT_EQ(run.status, 1) << args << "\n" << run.output;
+    }
+}
+
+class ConsoleCommandsTest : public ProbeTest {};
+
+TEST_F(ConsoleCommandsTest, StatusEntitiesAndEntDescribeTheLevel) {
+    ASSERT_TRUE(StartRoom());
+    edict_s* e = Spawn("probe", {{"targetname", "shown"}, {"origin", "1 2 3"}});
+    ASSERT_NE(e, nullptr);
+    S().Command("status");
+    EXPECT_TRUE(Saw("map: testroom"));
+    EXPECT_TRUE(Saw("edicts: 2 used of 900"));
+    S().Command("entities probe");
+    EXPECT_TRUE(Saw(std::to_string(Number(e)) + " probe \"shown\" (1 2 3)"));
+    S().Command("ent " + std::to_string(Number(e)));
+    EXPECT_TRUE(Saw("targetname \"shown\""));
+    EXPECT_TRUE(Saw("origin (1 2 3)"));
+    EXPECT_TRUE(Saw("containing_edict #" + std::to_string(Number(e))));
+    S().Command("ent 99999");
+    EXPECT_TRUE(Saw("usage: ent N"));
+}
+
+}  // namespace
+}  // namespace host_test

@@ -1,0 +1,197 @@
+// A tiny module for testing the host's own mechanics without game logic.
+// Its entities ("probe", and the world) are steered by their own edict
+// records, which the test writes directly:
+//   user_int1  thinks counted          user_float1  gpGlobals->time at the last think
+//   user_int2  what a think does (ThinkMode)
+//   user_int3  touches counted         user_edict3  the last toucher
+//   user_int4  what a touch does (TouchMode)
+//   user_edict1 the victim of ThinkRemoveOther; user_edict2 what ThinkCreate made
+//   user_float2 gpGlobals->frame_time at the last think
+// Keys it knows (besides the engine's): "mode", "touchmode", "delay" (nextthink =
+// time + delay), "solid", "movetype", "origin", "mins", "maxs", "targetname",
+// "target", "netname", "spawnresult" (-1 asks to be removed).
+// Everything the host calls is appended to probe_log ("init;", "key:CLASS:KEY;",
+// "spawn:N;", "activate:COUNT:MAX;", "encoders;").
+// Built twice: PROBE_REFUSE makes GetEntityAPI2 refuse every version.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/const.h"
+#include "common/engine_api.h"
+#include "common/entry_api.h"
+
+#define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+enginefuncs_s g_engine;
+globalvars_t* g_globals = nullptr;
+
+enum ThinkMode {
+    ThinkCount = 0,
+    ThinkRemoveSelf = 1,
+    ThinkRemoveOther = 2,
+    ThinkAgainNow = 3,
+    ThinkKillFlag = 4,
+    ThinkChain = 5,  // nextthink = time + 0.1 every time
+    ThinkCreate = 6,
+    SpawnRemoveSelf = 7,  // RemoveEntity inside its own Spawn
+};
+
+enum TouchMode { TouchCount = 0, TouchRemoveSelf = 1 };
+
+struct ProbeObject {
+    int marker;
+};
+
+}  // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) char probe_log[8192];
+__attribute__((visibility("default"))) int probe_pm_calls;
+__attribute__((visibility("default"))) int probe_start_frames;
+}
+
+namespace {
+
+void Log(const char* text) {
+    const std::size_t used = std::strlen(probe_log);
+    std::snprintf(probe_log + used, sizeof(probe_log) - used, "%s", text);
+}
+
+int Number(const edict_s* e) { return g_engine.EntityNumber(e); }
+
+void ParseVector(const char* text, Vector& out) {
+    out = Vector();
+    std::sscanf(text, "%f %f %f", &out.x, &out.y, &out.z);
+}
+
+void GameInit() { Log("init;"); }
+
+int Spawn(edict_s* e) {
+    char line[32];
+    std::snprintf(line, sizeof(line), "spawn:%d;", Number(e));
+    Log(line);
+    if (e->vars.user_int2 == SpawnRemoveSelf) {
+        g_engine.RemoveEntity(e);
+        return 0;
+    }
+    if (e->vars.solid != 0 || !e->vars.mins.IsZero() || !e->vars.maxs.IsZero())
+        g_engine.SetSize(e, e->vars.mins, e->vars.maxs);
+    g_engine.SetOrigin(e, e->vars.origin);
+    return e->vars.impulse == -1 ? -1 : 0;
+}
+
+void Think(edict_s* e) {
+    entvars_s& v = e->vars;
+    ++v.user_int1;
+    v.user_float1 = g_globals->time;
+    v.user_float2 = g_globals->frame_time;
+    switch (v.user_int2) {
+        case ThinkRemoveSelf: g_engine.RemoveEntity(e); break;
+        case ThinkRemoveOther:
+            if (v.user_edict1) g_engine.RemoveEntity(v.user_edict1);
+            break;
+        case ThinkAgainNow: v.nextthink = g_globals->time; break;
+        case ThinkKillFlag: v.flags |= FL_KILLME; break;
+        case ThinkChain: v.nextthink = g_globals->time + 0.1f; break;
+        case ThinkCreate: v.user_edict2 = g_engine.CreateEntity(); break;
+        default: break;
+    }
+}
+
+void Touch(edict_s* touched, edict_s* other) {
+    ++touched->vars.user_int3;
+    touched->vars.user_edict3 = other;
+    if (touched->vars.user_int4 == TouchRemoveSelf) g_engine.RemoveEntity(touched);
+}
+
+void KeyValue(edict_s* e, KeyValueData_s* kv) {
+    char line[160];
+    std::snprintf(line, sizeof(line), "key:%s:%s;", kv->class_name ? kv->class_name : "", kv->key_name);
+    Log(line);
+    entvars_s& v = e->vars;
+    const char* key = kv->key_name;
+    const char* value = kv->value;
+    kv->handled = 1;
+    if (!std::strcmp(key, "mode")) v.user_int2 = std::atoi(value);
+    else if (!std::strcmp(key, "touchmode")) v.user_int4 = std::atoi(value);
+    else if (!std::strcmp(key, "delay")) v.nextthink = g_globals->time + static_cast<float>(std::atof(value));
+    else if (!std::strcmp(key, "solid")) v.solid = std::atoi(value);
+    else if (!std::strcmp(key, "movetype")) v.movetype = std::atoi(value);
+    else if (!std::strcmp(key, "origin")) ParseVector(value, v.origin);
+    else if (!std::strcmp(key, "mins")) ParseVector(value, v.mins);
+    else if (!std::strcmp(key, "maxs")) ParseVector(value, v.maxs);
+    else if (!std::strcmp(key, "targetname")) v.targetname = g_engine.AllocString(value);
+    else if (!std::strcmp(key, "target")) v.target = g_engine.AllocString(value);
+    else if (!std::strcmp(key, "netname")) v.netname = g_engine.AllocString(value);
+    else if (!std::strcmp(key, "spawnresult")) v.impulse = std::atoi(value);
+    else kv->handled = 0;
+}
+
+void CollisionBox(edict_s* e) {
+    e->vars.absmin = e->vars.origin + e->vars.mins;
+    e->vars.absmax = e->vars.origin + e->vars.maxs;
+}
+
+void Activate(edict_s*, int count, int maxClients) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "activate:%d:%d;", count, maxClients);
+    Log(line);
+}
+
+void Encoders() { Log("encoders;"); }
+void StartFrame() { ++probe_start_frames; }
+
+void Fill(entry_table_s* table) {
+    *table = entry_table_s{};
+    table->GameDLLInit = GameInit;
+    table->DispatchSpawn = Spawn;
+    table->DispatchThink = Think;
+    table->DispatchTouch = Touch;
+    table->DispatchKeyValue = KeyValue;
+    table->DispatchObjectCollsionBox = CollisionBox;
+    table->ServerActivate = Activate;
+    table->RegisterEncoders = Encoders;
+    table->StartFrame = StartFrame;
+}
+
+void Create(entvars_s* vars) {
+    edict_s* e = vars->containing_edict;
+    if (!e->private_data) static_cast<ProbeObject*>(g_engine.AllocEntityPrivateData(e, sizeof(ProbeObject)))->marker = 1;
+}
+
+}  // namespace
+
+PROBE_EXPORT void GiveFnptrsToDll(enginefuncs_s* engine, globalvars_t* globals) {
+    std::memcpy(&g_engine, engine, sizeof(g_engine));
+    g_globals = globals;
+}
+
+PROBE_EXPORT int GetEntityAPI(entry_table_s* table, int version) {
+    if (!table || version != INTERFACE_VERSION) return 0;
+    Fill(table);
+    return 1;
+}
+
+PROBE_EXPORT int GetEntityAPI2(entry_table_s* table, int* version) {
+#if defined(PROBE_REFUSE)
+    if (version) *version = INTERFACE_VERSION + 1;
+    (void)table;
+    return 0;
+#else
+    if (!table || !version || *version != INTERFACE_VERSION) {
+        if (version) *version = INTERFACE_VERSION;
+        return 0;
+    }
+    Fill(table);
+    return 1;
+#endif
+}
+
+// Factories.
+PROBE_EXPORT void worldspawn(entvars_s* vars) { Create(vars); }
+PROBE_EXPORT void probe(entvars_s* vars) { Create(vars); }
+// Shaped like a factory, but movement functions must never be called as one.
+PROBE_EXPORT void PM_Probe(entvars_s*) { ++probe_pm_calls; }

@@ -1,0 +1,123 @@
+// Think timing: the frame a think falls in, the time it sees, and pushers
+// running on their own local time.
+#include <gtest/gtest.h>
+
+#include "common/const.h"
+#include "support/fixture.h"
+
+namespace host_test {
+namespace {
+
+class ThinkTest : public ProbeTest {
+protected:
+    // Runs frames one at a time until the entity has thought `count` times;
+    // answers how many frames that took (-1 when it never did).
+    int FramesUntilThinks(edict_s* e, int count, int limit = 200) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            RunFrames(1);
+            if (e->vars.user_int1 >= count) return frame;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ThinkTest, ThinksOnceInTheFrameItFallsDueWithTimeEqualToNextthink) {
+    ASSERT_TRUE(StartRoom());
+    ASSERT_FLOAT_EQ(S().Globals().time, 1.0f);
+    edict_s* e = Spawn("probe", {{"delay", "0.1"}});
+    ASSERT_NE(e, nullptr);
+    const float due = e->vars.nextthink;
+    EXPECT_FLOAT_EQ(due, 1.1f);
+    // Frames start at 1.00, 1.01, ...: the frame starting at 1.09 covers 1.1.
+    EXPECT_EQ(FramesUntilThinks(e, 1), 10);
+    EXPECT_EQ(e->vars.user_float1, due) << "the think sees time = nextthink";
+    EXPECT_FLOAT_EQ(e->vars.user_float2, 0.01f) << "frame_time during the think";
+    EXPECT_EQ(e->vars.nextthink, 0.f);
+    RunFrames(50);
+    EXPECT_EQ(e->vars.user_int1, 1) << "a think runs once";
+}
+
+TEST_F(ThinkTest, NonPositiveNextthinkNeverThinks) {
+    ASSERT_TRUE(StartRoom());
+    for (float next : {0.f, -1.f, -0.001f}) {
+        edict_s* e = Spawn("probe");
+        ASSERT_NE(e, nullptr);
+        e->vars.nextthink = next;
+        RunFrames(30);
+        EXPECT_EQ(e->vars.user_int1, 0) << "nextthink " << next;
+    }
+}
+
+TEST_F(ThinkTest, AnOverdueThinkRunsAtTheFrameStart) {
+    ASSERT_TRUE(StartRoom());
+    edict_s* e = Spawn("probe");
+    ASSERT_NE(e, nullptr);
+    RunFrames(10);
+    const float frameStart = S().Globals().time;
+    e->vars.nextthink = 0.5f;  // long past
+    RunFrames(1);
+    EXPECT_EQ(e->vars.user_int1, 1);
+    EXPECT_EQ(e->vars.user_float1, frameStart);
+}
+
+TEST_F(ThinkTest, NextthinkSetToNowInsideAThinkRunsNextFrame) {
+    ASSERT_TRUE(StartRoom());
+    edict_s* e = Spawn("probe", {{"mode", "3"}, {"delay", "0.05"}});
+    ASSERT_NE(e, nullptr);
+    ASSERT_GT(FramesUntilThinks(e, 1), 0);
+    EXPECT_EQ(e->vars.user_int1, 1) << "not again in the same frame";
+    RunFrames(1);
+    EXPECT_EQ(e->vars.user_int1, 2);
+    RunFrames(3);
+    EXPECT_EQ(e->vars.user_int1, 5) << "once per frame";
+}
+
+TEST_F(ThinkTest, TenthOfASecondChainsLandOnExactFrames) {
+    ASSERT_TRUE(StartRoom());
+    edict_s* e = Spawn("probe", {{"mode", "5"}, {"delay", "0.1"}});
+    ASSERT_NE(e, nullptr);
+    for (int n = 1; n <= 20; ++n) {
+        // Each think of the chain comes exactly 10 frames after the last.
+        EXPECT_EQ(FramesUntilThinks(e, n), 10) << "think " << n;
+        EXPECT_NEAR(e->vars.user_float1, 1.0f + 0.1f * static_cast<float>(n), 1e-4f);
+    }
+}
+
+TEST_F(ThinkTest, PusherMovesOnLocalTimeAndStopsAtItsThink) {
+    ASSERT_TRUE(StartRoom());
+    edict_s* e = Spawn("probe", {{"movetype", "7"}, {"solid", "4"}});
+    ASSERT_NE(e, nullptr);
+    e->vars.velocity = Vector(100, 0, 0);
+    e->vars.avelocity = Vector(0, 90, 0);
+    e->vars.ltime = 0.f;
+    e->vars.nextthink = 0.035f;  // inside the fourth frame
+    RunFrames(3);
+    EXPECT_FLOAT_EQ(e->vars.ltime, 0.03f);
+    EXPECT_EQ(e->vars.user_int1, 0);
+    RunFrames(1);
+    EXPECT_EQ(e->vars.ltime, 0.035f) << "the move stops at nextthink";
+    EXPECT_NEAR(e->vars.origin.x, 3.5f, 1e-4f);
+    EXPECT_NEAR(e->vars.angles.y, 3.15f, 1e-4f);
+    EXPECT_EQ(e->vars.user_int1, 1);
+    EXPECT_EQ(e->vars.nextthink, 0.f);
+    RunFrames(1);
+    EXPECT_NEAR(e->vars.ltime, 0.045f, 1e-6f);
+    EXPECT_NEAR(e->vars.origin.x, 4.5f, 1e-4f);
+    EXPECT_EQ(e->vars.user_int1, 1);
+}
+
+TEST_F(ThinkTest, PusherLocalTimeAdvancesWithoutVelocity) {
+    ASSERT_TRUE(StartRoom());
+    edict_s* e = Spawn("probe", {{"movetype", "7"}});
+    ASSERT_NE(e, nullptr);
+    e->vars.nextthink = 0.1f;
+    RunFrames(9);
+    EXPECT_EQ(e->vars.user_int1, 0);
+    RunFrames(1);
+    EXPECT_EQ(e->vars.user_int1, 1);
+    EXPECT_NEAR(e->vars.ltime, 0.1f, 1e-6f);
+    EXPECT_TRUE(e->vars.origin.IsZero());
+}
+
+}  // namespace
+}  // namespace host_test

@@ -1,1 +1,0 @@
-// White-box tests of the module code start here.
