@@ -170,9 +170,9 @@ TEST_F(ContactTest, NoclipMovesThroughSolidWithoutVelocity) {
     world.AddBox({-100, -100, -100}, {100, 100, 100});
     r().movetype = MOVETYPE_NOCLIP;
     r().velocity = {50, 50, 50};
-    Input(320, 0, 0, 100);
+    Input(300, 0, 0, 100);
     world.Move();
-    EXPECT_NEAR(r().origin.x, 3.2f, 1e-4f);
+    EXPECT_NEAR(r().origin.x, 3.0f, 1e-4f);
     EXPECT_NEAR(r().origin.z, 1.0f, 1e-4f);
     EXPECT_EQ(r().velocity, Vector());
     EXPECT_TRUE(world.stuckTouches.empty());

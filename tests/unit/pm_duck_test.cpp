@@ -66,7 +66,7 @@ TEST_F(DuckTest, StaysDuckedUnderALowCeiling) {
     Input(0, 0, IN_DUCK);
     world.MoveFor(41);
     ASSERT_TRUE(r().flags & FL_DUCKING);
-    world.AddBox({-4096, -4096, 50}, {4096, 4096, 100});  // 50 units of room, 72 needed
+    world.AddBox({-4096, -4096, 60}, {4096, 4096, 100});  // 60 units of room: the ducked hull fits, 72 needed
     Input(0);
     for (int i = 0; i < 10; i++) {
         world.Move();

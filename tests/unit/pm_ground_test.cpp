@@ -152,5 +152,25 @@ TEST_F(GroundTest, CornerStopsAWalkingPlayer) {
     EXPECT_LT(HorizontalSpeed(), 1.0f);
 }
 
+TEST_F(GroundTest, FlyingIntoACornerSlidesAlongTheCrease) {
+    world.AddBox({20, -512, -512}, {512, 512, 512});
+    world.AddBox({-512, 20, -512}, {512, 512, 512});
+    pmove = &r();
+    r().movetype = MOVETYPE_FLY;
+    r().frame_time = 0.1f;
+    r().velocity = {100, 100, 100};
+    PM_FlyMove();
+    EXPECT_EQ(r().velocity, Vector(0, 0, 100));
+    EXPECT_NEAR(r().origin.x, 4.0f, 0.05f);
+    EXPECT_NEAR(r().origin.y, 4.0f, 0.05f);
+    EXPECT_NEAR(r().origin.z, 10.0f, 0.05f);
+
+    world.AddBox({-512, -512, 36}, {512, 512, 512});  // a ceiling touching the head: stopped dead
+    r().origin = {0, 0, 0};
+    r().velocity = {100, 100, 100};
+    PM_FlyMove();
+    EXPECT_EQ(r().velocity, Vector());
+}
+
 }  // namespace
 }  // namespace pmtest

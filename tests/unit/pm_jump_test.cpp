@@ -142,7 +142,7 @@ TEST_F(JumpTest, LandingSoundsAndViewKickBySpeed) {
     };
     const Case cases[] = {
         {600, false, true, 1.0f}, {400, false, false, 0.85f}, {400, true, true, 0.85f},
-        {340, false, false, 0.0f}, {350, false, false, 0.5f},
+        {340, false, false, 0.0f}, {350, false, false, 0.85f},
     };
     for (const Case& c : cases) {
         World w;

@@ -1,4 +1,4 @@
-target_sources(sorrel_unit_tests PRIVATE unit/fake_engine.cpp unit/entity_framework_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE unit/fake_engine.cpp unit/entity_framework_test.cpp unit/entity_events_test.cpp unit/entity_queries_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE
   unit/pm_world.cpp
   unit/pm_ground_test.cpp
