@@ -131,8 +131,7 @@ int PM_CheckStuck() {
 }
 
 int PM_AddToTouched(pm_trace_s trace, const Vector& impact_velocity) {
-    if (pmove->touch_count < 0) pmove->touch_count = 0;
-    for (int i = 0; i < pmove->touch_count && i < PM_MAX_TOUCHES; i++) {
+    for (int i = 0; i < pmove->touch_count; i++) {
         if (pmove->touch_list[i].entity == trace.entity) return 0;
     }
     trace.delta_velocity = impact_velocity;
