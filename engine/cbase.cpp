@@ -25,18 +25,15 @@ const TYPEDESCRIPTION CBaseDelay::m_SaveData[] = {
 const int CBaseDelay::m_SaveDataCount = sizeof(CBaseDelay::m_SaveData) / sizeof(CBaseDelay::m_SaveData[0]);
 
 // ---- Saved games ---------------------------------------------------------------
-// Placeholders until the saved-games issue: the chunk writers and readers
-// need CSave/CRestore. Nothing is written; reads answer success.
 
-namespace {
-int Placeholder_WriteChunks(CSave&, CBaseEntity*) { return 1; }
-int Placeholder_ReadChunks(CRestore&, CBaseEntity*) { return 1; }
-}  // namespace
-
-int CBaseEntity::Save(CSave& save) { return Placeholder_WriteChunks(save, this); }
+int CBaseEntity::Save(CSave& save) {
+    if (!save.WriteEntVars("ENTVARS", m_pevSelf)) return 0;
+    return save.WriteFields("BASE", this, m_SaveData, m_SaveDataCount);
+}
 
 int CBaseEntity::Restore(CRestore& restore) {
-    const int status = Placeholder_ReadChunks(restore, this);
+    int status = restore.ReadEntVars("ENTVARS", m_pevSelf);
+    if (status) status = restore.ReadFields("BASE", this, m_SaveData, m_SaveDataCount);
 
     // The engine does not keep a model's precache across a saved game:
     // precache and set it again, keeping the restored size.
@@ -53,12 +50,12 @@ int CBaseEntity::Restore(CRestore& restore) {
 
 int CBaseDelay::Save(CSave& save) {
     if (!CBaseEntity::Save(save)) return 0;
-    return Placeholder_WriteChunks(save, this);
+    return save.WriteFields("CBaseDelay", this, m_SaveData, m_SaveDataCount);
 }
 
 int CBaseDelay::Restore(CRestore& restore) {
     if (!CBaseEntity::Restore(restore)) return 0;
-    return Placeholder_ReadChunks(restore, this);
+    return restore.ReadFields("CBaseDelay", this, m_SaveData, m_SaveDataCount);
 }
 
 // ---- Collision box ---------------------------------------------------------------

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "common/edict.h"
+#include "common/savedata.h"
+
+class CSave;
+class CRestore;
 
 enum GLOBALESTATE { GLOBAL_OFF = 0, GLOBAL_ON = 1, GLOBAL_DEAD = 2 };
 
@@ -41,6 +45,16 @@ public:
     globalentity_t* FirstRecord() const { return m_pFirstRecord; }
     int Count() const { return m_listCount; }
 
+    // The "GLOBAL" chunk (the count), then one "GENT" chunk per record.
+    int Save(CSave& save);
+    // Replaces the list with the saved one (in reverse order: records are
+    // prepended). 0 when it could not be read whole; the list is then empty.
+    int Restore(CRestore& restore);
+
+    // Save tables "GLOBAL" and "GENT".
+    static const TYPEDESCRIPTION m_SaveData[];
+    static const TYPEDESCRIPTION m_EntitySaveData[];
+
 private:
     globalentity_t* m_pFirstRecord = nullptr;
     int m_listCount = 0;
@@ -52,6 +66,9 @@ extern CGlobalState gGlobalState;
 // player's HUD update).
 extern int gInitHUD;
 
+// Entry points 12 and 13: the list into and out of a saved game.
+void SaveGlobalState(saverestore_s* save);
+void RestoreGlobalState(saverestore_s* save);
 // Entry point 14: empties the list and has every HUD initialised again.
 void ResetGlobalState();
 

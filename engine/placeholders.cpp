@@ -6,17 +6,6 @@
 #include "cbase.h"
 #include "entry_points.h"
 
-// ---- placeholders until the start-up issue -------------------------------------------
-void GameDLLInit() {}
-
-// ---- placeholders until the saved-games issue ----------------------------------------
-void DispatchSave(edict_s*, saverestore_s*) {}
-int DispatchRestore(edict_s*, saverestore_s*, int) { return 0; }
-void SaveWriteFields(saverestore_s*, const char*, void*, TYPEDESCRIPTION*, int) {}
-void SaveReadFields(saverestore_s*, const char*, void*, TYPEDESCRIPTION*, int) {}
-void SaveGlobalState(saverestore_s*) {}
-void RestoreGlobalState(saverestore_s*) {}
-
 // ---- placeholders until the client issues ----------------------------------------------
 int ClientConnect(edict_s*, const char*, const char*, char*) { return 1; }  // admits everyone
 void ClientDisconnect(edict_s*) {}

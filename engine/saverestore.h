@@ -1,7 +1,165 @@
-// Saved-game writer and reader. Only declared here so far: the entity
-// classes name them in their Save/Restore operations; the field format
-// itself comes with the saved-games work.
+// Saved-game field format: the engine owns the buffer, the entity table and
+// the token table (saverestore_s); CSave turns a TYPEDESCRIPTION table into
+// a named chunk of typed field records in that buffer and CRestore reads it
+// back.
+//
+// A field record is a 16-bit size, a 16-bit token (the slot of the field's
+// name in the engine's token table) and size data bytes. A chunk is a record
+// named by the chunk whose data is the 32-bit count of the records that
+// follow; members whose bytes are all zero are not written.
+//
+// Saved games come from disk: every read is bounded by the buffer and by its
+// record, names are checked against the token table, and whatever does not
+// fit is reported, skipped and remembered (Damaged) so that the caller can
+// refuse the entity instead of keeping it half restored.
 #pragma once
 
-class CSave;
-class CRestore;
+#include "common/edict.h"
+#include "common/savedata.h"
+
+class CBaseEntity;
+
+// Bytes of one element of each field type, as the saved format counts them
+// (entity references and functions take 4, whatever they take in memory).
+extern const int gSizes[FIELD_TYPECOUNT];
+// Bytes one element takes in the object (an entity handle and a member
+// function pointer take 8): what is zeroed and tested for emptiness.
+int SaveMemorySize(FIELDTYPE type);
+
+constexpr int SAVE_MAX_ENTITY_ARRAY = 64;  // entity references in one array field
+constexpr int SAVE_MAX_FIELD_BYTES = 65535;  // a record's size is 16 bits
+constexpr int SAVE_MAX_TOKENS = 65536;       // tokens are 16 bits
+
+struct HEADER {
+    unsigned short size;
+    unsigned short token;
+    char* pData;
+};
+
+class CSaveRestoreBuffer {
+public:
+    CSaveRestoreBuffer() = default;
+    // Null data is allowed: every operation then does nothing or answers
+    // its neutral value.
+    explicit CSaveRestoreBuffer(saverestore_s* data) : m_pdata(data) {}
+    virtual ~CSaveRestoreBuffer() = default;
+    CSaveRestoreBuffer(const CSaveRestoreBuffer&) = delete;
+    CSaveRestoreBuffer& operator=(const CSaveRestoreBuffer&) = delete;
+
+    // The entity-table row of an entity, or -1 (null, or not in the table).
+    int EntityIndex(edict_s* e);
+    int EntityIndex(entvars_s* vars);
+    int EntityIndex(CBaseEntity* entity);
+    int EntityIndex(int entityOffset);
+    // The edict of the row with that id, or null.
+    edict_s* EntityFromIndex(int entityIndex);
+    // Ors flags into a row and answers the result; 0 for no data or a row
+    // outside the table.
+    int EntityFlagsSet(int entityIndex, int flags);
+
+    // The slot of a name in the token table (entered when missing).
+    unsigned short TokenHash(const char* token);
+
+    // Whether the record can be worked on: a buffer whose position and size
+    // agree and a token table of 1 to 65536 slots. Reported once when not.
+    bool Usable();
+    // Something read was out of range (a token, a size, a count, a function
+    // name) and was skipped.
+    bool Damaged() const { return m_damaged; }
+
+protected:
+    // Moves the position back by n bytes, at most by what is used.
+    void BufferRewind(int n);
+    int Remaining() const;  // bytes between the position and the end
+    // Reports damage at alert level 4 (the text is already formatted).
+    void ReportDamage(const char* text);
+
+    saverestore_s* m_pdata = nullptr;
+    bool m_damaged = false;
+
+private:
+    bool m_checked = false;
+    bool m_usable = false;
+};
+
+class CSave : public CSaveRestoreBuffer {
+public:
+    using CSaveRestoreBuffer::CSaveRestoreBuffer;
+
+    // Each writes one field record and answers whether it was written
+    // (false: empty data, no room, or too large for a record).
+    bool WriteShort(const char* name, const short* values, int count);
+    bool WriteInt(const char* name, const int* values, int count);
+    bool WriteFloat(const char* name, const float* values, int count);
+    bool WriteTime(const char* name, const float* values, int count);
+    bool WriteData(const char* name, int size, const char* data);
+    bool WriteString(const char* name, const char* text);
+    bool WriteString(const char* name, const string_t* handles, int count);
+    bool WriteVector(const char* name, const float* values, int count);
+    bool WritePositionVector(const char* name, const float* values, int count);
+    // Member-function pointers (8 bytes each in memory), saved by name.
+    bool WriteFunction(const char* name, const void* functions, int count);
+
+    int WriteEntVars(const char* chunkName, entvars_s* vars);
+    // The chunk of every non-empty member, in table order. Answers 1.
+    int WriteFields(const char* chunkName, void* base, const TYPEDESCRIPTION* fields, int count);
+
+private:
+    // Checks the size and the room, then writes the header; false when the
+    // record cannot be written whole (nothing is written then).
+    bool BeginField(const char* name, int size);
+    void BufferHeader(const char* name, int size);
+    void BufferData(const char* data, int size);
+    bool WriteEntityField(const char* name, const void* member, const TYPEDESCRIPTION& field);
+    bool WriteField(void* base, const TYPEDESCRIPTION& field);
+};
+
+class CRestore : public CSaveRestoreBuffer {
+public:
+    using CSaveRestoreBuffer::CSaveRestoreBuffer;
+
+    // Global mode: members flagged global are neither zeroed nor read (a
+    // live global entity keeps its carried state).
+    void SetGlobalMode(int global) { m_global = global; }
+    // Precache mode: model and sound names are precached as they are read.
+    void PrecacheMode(bool mode) { m_precache = mode; }
+
+    int ReadEntVars(const char* chunkName, entvars_s* vars);
+    // Reads the named chunk into the members of the table. 0 when the chunk
+    // is not at the position (the position stays) or is damaged (reported;
+    // the object is left as it was and the buffer counts as read).
+    int ReadFields(const char* chunkName, void* base, const TYPEDESCRIPTION* fields, int count);
+
+    void BufferReadBytes(char* out, int n);
+    void BufferSkipBytes(int n) { BufferReadBytes(nullptr, n); }
+    short ReadShort();
+    int ReadInt();
+    void BufferReadHeader(HEADER* header);
+    char* BufferPointer();
+    // One field record's data as an int or a text (its name is not checked).
+    int ReadNamedInt(const char* name);
+    const char* ReadNamedString(const char* name);
+    void BufferSkipZString();
+    bool BufferCheckZString(const char* text);
+    bool Empty() const;
+
+private:
+    // The record layout of count field records from the position: false
+    // when it runs past the end of the buffer.
+    bool RecordsFit(unsigned int count);
+    // Stores one record into the member it names; the index of the row
+    // found, or -1.
+    int ReadField(void* base, const TYPEDESCRIPTION* fields, int count, int startField, const HEADER& header,
+                  const char* name);
+    void StoreField(void* member, const TYPEDESCRIPTION& field, const char* data, int size);
+    void StoreTexts(void* member, const TYPEDESCRIPTION& field, const char* data, int size);
+    void StoreFunctions(void* member, const TYPEDESCRIPTION& field, const char* data, int size);
+    void StoreEntities(void* member, const TYPEDESCRIPTION& field, const char* data, int size);
+
+    int m_global = 0;
+    bool m_precache = true;
+};
+
+// The live entity with the global name, when it is of the class; null when
+// none, or (reported) of another class.
+CBaseEntity* FindGlobalEntity(string_t className, string_t globalName);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "cbase.h"
 
@@ -59,6 +60,30 @@ void UTIL_StringToVector(float* out, const char* text) {
     for (j = j + 1; j < 3; j++) out[j] = 0.0f;
 }
 
+void UTIL_StringToIntArray(int* out, int count, const char* text) {
+    if (!out || count <= 0) return;
+    char work[128];  // longer text is cut to 127 characters
+    std::snprintf(work, sizeof(work), "%s", text ? text : "");
+
+    const char* front = work;
+    int j = 0;
+    for (; j < count; j++) {
+        out[j] = UTIL_StringToInt(front);
+        while (*front && *front != ' ') front++;
+        if (!*front) break;
+        front++;
+    }
+    for (j = j + 1; j < count; j++) out[j] = 0;
+}
+
+void UTIL_StripToken(const char* key, char* out, int capacity) {
+    if (!out || capacity <= 0) return;
+    int i = 0;
+    if (key)
+        for (; i < capacity - 1 && key[i] && key[i] != '#'; i++) out[i] = key[i];
+    out[i] = '\0';
+}
+
 // ---- Geometry and entity placement ------------------------------------------
 
 void UTIL_SetOrigin(entvars_s* vars, const Vector& origin) {
@@ -71,6 +96,24 @@ void UTIL_SetSize(entvars_s* vars, const Vector& mins, const Vector& maxs) {
 
 void UTIL_MakeVectors(const Vector& angles) { MAKE_VECTORS(angles); }
 
+void UTIL_MakeAimVectors(const Vector& angles) { MAKE_VECTORS(Vector(-angles.x, angles.y, angles.z)); }
+
+void UTIL_MakeInvVectors(const Vector& angles, globalvars_t* globals) {
+    MAKE_VECTORS(angles);
+    globals->right = globals->right * -1.0f;
+    std::swap(globals->forward.y, globals->right.x);
+    std::swap(globals->forward.z, globals->up.x);
+    std::swap(globals->right.z, globals->up.y);
+}
+
+Vector UTIL_VecToAngles(const Vector& v) {
+    Vector angles;
+    VECTOR_TO_ANGLES(v, angles);
+    return angles;
+}
+
+float UTIL_VecToYaw(const Vector& v) { return VECTOR_TO_YAW(v); }
+
 // ---- Traces --------------------------------------------------------------------
 
 void UTIL_TraceLine(const Vector& start, const Vector& end, int ignoreMonsters, edict_s* ignore, TraceResult* tr) {
@@ -81,6 +124,82 @@ void UTIL_TraceLine(const Vector& start, const Vector& end, int ignoreMonsters, 
                     TraceResult* tr) {
     TRACE_LINE(start, end, (ignoreMonsters == ignore_monsters ? 1 : 0) | (ignoreGlass ? ignore_glass : 0), ignore,
                tr);
+}
+
+void UTIL_TraceHull(const Vector& start, const Vector& end, int ignoreMonsters, int hullNumber, edict_s* ignore,
+                    TraceResult* tr) {
+    TRACE_HULL(start, end, ignoreMonsters == ignore_monsters ? 1 : 0, hullNumber, ignore, tr);
+}
+
+void UTIL_TraceModel(const Vector& start, const Vector& end, int hullNumber, edict_s* model, TraceResult* tr) {
+    TRACE_MODEL(start, end, hullNumber, model, tr);
+}
+
+TraceResult UTIL_GetGlobalTrace() {
+    TraceResult tr{};
+    tr.all_solid = static_cast<int>(gpGlobals->trace_all_solid);
+    tr.start_solid = static_cast<int>(gpGlobals->trace_start_solid);
+    tr.in_open = static_cast<int>(gpGlobals->trace_in_open);
+    tr.in_water = static_cast<int>(gpGlobals->trace_in_water);
+    tr.fraction = gpGlobals->trace_fraction;
+    tr.end_pos = gpGlobals->trace_end_pos;
+    tr.plane_dist = gpGlobals->trace_plane_dist;
+    tr.plane_normal = gpGlobals->trace_plane_normal;
+    tr.hit = gpGlobals->trace_hit;
+    tr.hitgroup = gpGlobals->trace_hitgroup;
+    return tr;
+}
+
+int UTIL_PointContents(const Vector& point) { return POINT_CONTENTS(point); }
+
+float UTIL_WaterLevel(const Vector& position, float minZ, float maxZ) {
+    Vector probe = position;
+    probe.z = minZ;
+    if (UTIL_PointContents(probe) != CONTENTS_WATER) return minZ;
+    probe.z = maxZ;
+    if (UTIL_PointContents(probe) == CONTENTS_WATER) return maxZ;
+
+    float span = maxZ - minZ;
+    while (span > 1.0f) {
+        probe.z = minZ + span / 2.0f;
+        if (UTIL_PointContents(probe) == CONTENTS_WATER) minZ = probe.z;
+        else maxZ = probe.z;
+        span = maxZ - minZ;
+    }
+    return probe.z;
+}
+
+int g_groupmask = 0;
+int g_groupop = 0;
+
+void UTIL_SetGroupTrace(int groupMask, int op) {
+    g_groupmask = groupMask;
+    g_groupop = op;
+    SET_TRACE_GROUP_MASK(g_groupmask, g_groupop);
+}
+
+void UTIL_UnsetGroupTrace() { UTIL_SetGroupTrace(0, 0); }
+
+UTIL_GroupTrace::UTIL_GroupTrace(int groupMask, int op) : m_oldgroupmask(g_groupmask), m_oldgroupop(g_groupop) {
+    UTIL_SetGroupTrace(groupMask, op);
+}
+
+UTIL_GroupTrace::~UTIL_GroupTrace() { UTIL_SetGroupTrace(m_oldgroupmask, m_oldgroupop); }
+
+void UTIL_ParametricRocket(entvars_s* vars, const Vector& start, const Vector& angles, edict_s* owner) {
+    constexpr float kReach = 8192.0f;
+    vars->trajectory_start = start;
+    // Own vectors: the caller's global forward/right/up stay as they are.
+    Vector forward;
+    ANGLES_TO_VECTORS(angles, forward, nullptr, nullptr);
+    TraceResult tr;
+    UTIL_TraceLine(start, start + forward * kReach, ignore_monsters, owner, &tr);
+    vars->trajectory_end = tr.end_pos;
+
+    const float travel = (vars->trajectory_end - vars->trajectory_start).Length();
+    const float speed = vars->velocity.Length();
+    vars->launch_time = gpGlobals->time;
+    vars->impact_time = gpGlobals->time + (speed > 0.0f ? travel / speed : 0.0f);
 }
 
 // ---- Entity searches -----------------------------------------------------------
@@ -96,6 +215,110 @@ CBaseEntity* UTIL_FindEntityByClassname(CBaseEntity* start, const char* name) {
 
 CBaseEntity* UTIL_FindEntityByTargetname(CBaseEntity* start, const char* name) {
     return UTIL_FindEntityByString(start, "targetname", name);
+}
+
+CBaseEntity* UTIL_FindEntityInSphere(CBaseEntity* start, const Vector& centre, float radius) {
+    edict_s* found = FIND_ENTITY_IN_SPHERE(start ? start->edict() : nullptr, centre, radius);
+    return FNullEnt(found) ? nullptr : CBaseEntity::Instance(found);
+}
+
+CBaseEntity* UTIL_FindEntityGeneric(const char* name, const Vector& point, float radius) {
+    if (!name || !*name) return nullptr;
+    if (CBaseEntity* named = UTIL_FindEntityByTargetname(nullptr, name)) return named;
+    CBaseEntity* nearest = nullptr;
+    float best = radius * radius;
+    for (CBaseEntity* e = UTIL_FindEntityByClassname(nullptr, name); e; e = UTIL_FindEntityByClassname(e, name)) {
+        const Vector delta = e->m_pevSelf->origin - point;
+        const float distance = DotProduct(delta, delta);
+        if (distance < best) {
+            best = distance;
+            nearest = e;
+        }
+    }
+    return nearest;
+}
+
+int UTIL_EntitiesInBox(CBaseEntity** list, int max, const Vector& mins, const Vector& maxs, int flagMask) {
+    int count = 0;
+    if (!list || max <= 0) return 0;
+    for (int i = 1; i < gpGlobals->max_entities; i++) {
+        edict_s* e = INDEXENT(i);
+        if (!e || e->free) continue;
+        const entvars_s& v = e->vars;
+        if (flagMask && !(v.flags & flagMask)) continue;
+        if (mins.x > v.absmax.x || mins.y > v.absmax.y || mins.z > v.absmax.z || maxs.x < v.absmin.x ||
+            maxs.y < v.absmin.y || maxs.z < v.absmin.z)
+            continue;
+        CBaseEntity* entity = CBaseEntity::Instance(e);
+        if (!entity) continue;
+        list[count++] = entity;
+        if (count >= max) break;
+    }
+    return count;
+}
+
+int UTIL_MonstersInSphere(CBaseEntity** list, int max, const Vector& centre, float radius) {
+    int count = 0;
+    if (!list || max <= 0) return 0;
+    const float limit = radius * radius;
+    for (int i = 1; i < gpGlobals->max_entities; i++) {
+        edict_s* e = INDEXENT(i);
+        if (!e || e->free) continue;
+        const entvars_s& v = e->vars;
+        if (!(v.flags & (FL_CLIENT | FL_MONSTER))) continue;
+        // Cheapest axis first: most entities fail on x alone.
+        float delta = centre.x - v.origin.x;
+        float distance = delta * delta;
+        if (distance > limit) continue;
+        delta = centre.y - v.origin.y;
+        distance += delta * delta;
+        if (distance > limit) continue;
+        delta = centre.z - (v.absmin.z + v.absmax.z) * 0.5f;
+        distance += delta * delta;
+        if (distance > limit) continue;
+        CBaseEntity* entity = CBaseEntity::Instance(e);
+        if (!entity) continue;
+        list[count++] = entity;
+        if (count >= max) break;
+    }
+    return count;
+}
+
+CBaseEntity* UTIL_PlayerByIndex(int index) {
+    if (index < 1 || index > gpGlobals->max_clients) return nullptr;
+    edict_s* e = INDEXENT(index);
+    return (e && !e->free) ? CBaseEntity::Instance(e) : nullptr;
+}
+
+bool UTIL_TeamsMatch(const char* teamA, const char* teamB) {
+    if (gpGlobals->teamplay == 0.0f) return true;
+    if (!teamA || !teamB || !*teamA || !*teamB) return false;
+    return FStrEqNoCase(teamA, teamB);
+}
+
+void UTIL_PrecacheOther(const char* className) {
+    // Interned: the name may come from a transient buffer (a console word).
+    edict_s* e = CREATE_NAMED_ENTITY(ALLOC_STRING(className ? className : ""));
+    if (FNullEnt(e)) {
+        ALERT(at_console, "NULL Ent in UTIL_PrecacheOther\n");
+        return;
+    }
+    if (CBaseEntity* entity = CBaseEntity::Instance(e)) entity->Precache();
+    REMOVE_ENTITY(e);
+}
+
+void UTIL_MoveToOrigin(edict_s* e, const Vector& goal, float distance, int moveType) {
+    MOVE_TO_ORIGIN(e, goal, distance, moveType);
+}
+
+Vector UTIL_GetAimVector(edict_s* e, float speed) {
+    Vector aim;
+    GET_AIM_VECTOR(e, speed, aim);
+    return aim;
+}
+
+void UTIL_ParticleEffect(const Vector& origin, const Vector& direction, unsigned colour, unsigned count) {
+    PARTICLE_EFFECT(origin, direction, static_cast<float>(colour), static_cast<float>(count));
 }
 
 // ---- Masters -------------------------------------------------------------------

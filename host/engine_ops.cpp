@@ -7,6 +7,7 @@
 
 #include "common/const.h"
 #include "engine_ops_internal.h"
+#include "models.h"
 #include "runtime.h"
 
 namespace host {
@@ -70,8 +71,6 @@ int ModelIndex(const char* name) {
     if (index == 0) r.log.ConsoleMessage(at_warning, std::string("ModelIndex: unknown model \"") + (name ? name : "") + "\"\n");
     return index;
 }
-
-int ModelFrameCount(int) { return 1; }
 
 void SetSize(edict_s* e, const float* mins, const float* maxs) {
     if (!ValidEdict(e, "SetSize") || !mins || !maxs) return;
@@ -157,9 +156,10 @@ void RecordSound(edict_s* e, bool ambient, const float* position, int channel, c
     r.sounds.push_back(s);
     if (r.soundLog) {
         char line[400];
-        std::snprintf(line, sizeof(line), "SOUND %s %d ch %d \"%s\" vol %g attn %g flags %d pitch %d\n",
+        std::snprintf(line, sizeof(line), "SOUND %s %d ch %d \"%s\" vol %g attn %g flags %d pitch %d at %g %g %g\n",
                       ambient ? "ambient" : "entity", s.entity, channel, sample, static_cast<double>(volume),
-                      static_cast<double>(attenuation), flags, pitch);
+                      static_cast<double>(attenuation), flags, pitch, static_cast<double>(s.origin.x),
+                      static_cast<double>(s.origin.y), static_cast<double>(s.origin.z));
         r.log.Print(line);
     }
 }
@@ -224,19 +224,6 @@ void PlaybackEvent(int flags, const edict_s* invoker, unsigned short eventIndex,
 std::uint32_t FunctionFromName(const char* name) { return R().FunctionFromName(name); }
 const char* NameFromFunction(std::uint32_t function) { return R().NameFromFunction(function); }
 
-void* GetStudioHeader(edict_s*) { return nullptr; }
-
-// Without studio models, bones and attachments sit at the entity's origin.
-void EntityPlace(edict_s* e, float* origin, float* angles) {
-    const bool ok = e && R().NumberOf(e) >= 0;
-    for (int i = 0; i < 3; ++i) {
-        if (origin) origin[i] = ok ? e->vars.origin[i] : 0.f;
-        if (angles) angles[i] = ok ? e->vars.angles[i] : 0.f;
-    }
-}
-void GetModelBonePosition(edict_s* e, int, float* origin, float* angles) { EntityPlace(e, origin, angles); }
-void GetModelAttachment(edict_s* e, int, float* origin, float* angles) { EntityPlace(e, origin, angles); }
-
 int EntityIllumination(edict_s*) { return 128; }
 
 }  // namespace
@@ -281,7 +268,6 @@ void FillEngineTable(enginefuncs_s& t) {
     t.PrecacheSound = PrecacheSound;
     t.SetModel = SetModel;
     t.ModelIndex = ModelIndex;
-    t.ModelFrameCount = ModelFrameCount;
     t.SetSize = SetSize;
     t.StartLevelChange = StartLevelChange;
     t.CreateEntity = CreateEntity;
@@ -296,11 +282,8 @@ void FillEngineTable(enginefuncs_s& t) {
     t.OffsetOfEntity = OffsetOfEntity;
     t.EntityNumber = EntityNumber;
     t.EntityByNumber = EntityByNumber;
-    t.GetStudioHeader = GetStudioHeader;
-    t.GetModelBonePosition = GetModelBonePosition;
     t.FunctionFromName = FunctionFromName;
     t.NameFromFunction = NameFromFunction;
-    t.GetModelAttachment = GetModelAttachment;
     t.EndSection = EndSection;
     t.EntityCount = EntityCount;
     t.PrecacheEvent = PrecacheEvent;
@@ -308,6 +291,7 @@ void FillEngineTable(enginefuncs_s& t) {
     t.EntityIllumination = EntityIllumination;
     FillWorldOperations(t);
     FillMiscOperations(t);
+    FillModelOperations(t);  // models.cpp
 }
 
 }  // namespace host

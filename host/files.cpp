@@ -55,7 +55,7 @@ bool MakeParent(const std::string& path) {
 
 bool Files::Read(const std::string& name, std::string& out) const {
     if (!IsSafeName(name.c_str())) return false;
-    const std::string path = Join(gameDir_, name);
+    const std::string path = ReadPath(name);
     if (!IsRegularFile(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -64,7 +64,23 @@ bool Files::Read(const std::string& name, std::string& out) const {
 }
 
 bool Files::Exists(const std::string& name) const {
-    return IsSafeName(name.c_str()) && IsRegularFile(Join(gameDir_, name));
+    return IsSafeName(name.c_str()) && IsRegularFile(ReadPath(name));
+}
+
+void Files::AddSearchDir(const std::string& dir) {
+    for (const std::string& known : searchDirs_)
+        if (known == dir) return;
+    searchDirs_.push_back(dir);
+}
+
+std::string Files::ReadPath(const std::string& name) const {
+    const std::string own = Join(gameDir_, name);
+    if (IsRegularFile(own)) return own;
+    for (const std::string& dir : searchDirs_) {
+        const std::string other = Join(dir, name);
+        if (IsRegularFile(other)) return other;
+    }
+    return own;
 }
 
 bool Files::Write(const std::string& name, const std::string& data) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -13,6 +14,9 @@ public:
 
     void SetGameDir(const std::string& dir);
     const std::string& GameDir() const { return gameDir_; }
+    // A read-only directory searched after the game directory (the build's
+    // generated models and sprites). Writes always go to the game directory.
+    void AddSearchDir(const std::string& dir);
 
     // True for a relative name with no "..", no backslash, no drive or root.
     static bool IsSafeName(const char* name);
@@ -30,7 +34,12 @@ public:
     static void FreeFile(void* buffer);
 
 private:
+    // The path a name reads from: the game directory's file, else the first
+    // search directory that has it, else the game directory's path.
+    std::string ReadPath(const std::string& name) const;
+
     std::string gameDir_;
+    std::vector<std::string> searchDirs_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/const.h"
+#include "physics.h"
 #include "runtime.h"
 
 namespace host {
@@ -73,17 +74,13 @@ void Runtime::RunPusher(edict_s* e, double frameStart) {
         moveTime = next - oldLtime;
         newLtime = next;
     }
-    if (moveTime > 0.f && (!v.velocity.IsZero() || !v.avelocity.IsZero())) {
-        // Pushing riders and blocking come with the pusher physics; for now the
-        // pusher moves freely.
-        v.origin += v.velocity * moveTime;
-        v.angles += v.avelocity * moveTime;
-        v.ltime = newLtime;
-        Relink(e);
-        if (e->free) return;
-    } else {
-        v.ltime = newLtime;
+    // A push-step pusher moves even from rest: it falls.
+    if (moveTime > 0.f &&
+        (v.movetype == MOVETYPE_PUSHSTEP || !v.velocity.IsZero() || !v.avelocity.IsZero())) {
+        // Blocked (undone, DispatchBlocked called) or gone: ltime stays.
+        if (!physics::Push(*this, e, moveTime)) return;
     }
+    v.ltime = newLtime;
     if (next > oldLtime && next <= v.ltime + slack) {
         v.nextthink = 0.f;
         globals.time = static_cast<float>(frameStart);
@@ -91,10 +88,7 @@ void Runtime::RunPusher(edict_s* e, double frameStart) {
     }
 }
 
-void Runtime::PhysicsStep(edict_s*) {
-    // The move types' physics (toss, bounce, fly, step, follow, noclip) hook
-    // in here, after the think, in entity order.
-}
+void Runtime::PhysicsStep(edict_s* e) { physics::Run(*this, e); }
 
 void Runtime::RunFrame() {
     inFrame_ = true;
@@ -107,6 +101,7 @@ void Runtime::RunFrame() {
     if (console.PendingWaitFrames() == 0) console.Execute();
 
     if (levelActive_) {
+        physics::BeginFrame(*this);
         if (globals.force_retouch > 0.f) {
             const int highest = HighestUsed();
             for (int i = 1; i <= highest; ++i)

@@ -197,6 +197,7 @@ void Runtime::RegisterCommands() {
         else if (arg == "off") soundLog = false;
         else print("usage: soundlog on|off\n");
     });
+    RegisterSaveCommands();
 }
 
 }  // namespace host

@@ -34,12 +34,20 @@ void Runtime::ClearLevel() {
 void Runtime::RequestLevel(const std::string& name, const std::string& landmark, bool newGame) {
     // A later request in the same frame replaces the target.
     levelPending_ = true;
+    pendingLoad_.clear();
     pendingMap_ = name;
     pendingLandmark_ = landmark;
     pendingNewGame_ = newGame;
 }
 
 void Runtime::PerformPendingLevel() {
+    if (!pendingLoad_.empty()) {
+        const std::string saved = pendingLoad_;
+        pendingLoad_.clear();
+        std::string error;
+        if (!LoadGame(saved, error)) log.Print("ERROR: load: " + error + "\n");
+        return;
+    }
     if (!levelPending_) return;
     levelPending_ = false;
     const std::string name = pendingMap_;
@@ -48,6 +56,40 @@ void Runtime::PerformPendingLevel() {
         StartLevel(name, &text, pendingNewGame_, pendingLandmark_);
     } else {
         StartLevel(name, nullptr, pendingNewGame_, pendingLandmark_);
+    }
+}
+
+// The world's factory, keys and spawn, then every map entity in file order.
+void Runtime::SpawnMapEntities(const std::string& fileName) {
+    edict_s* worldEdict = &edicts_[0];
+    if (!RunFactory(worldEdict, "worldspawn") && !worldFactoryNoted_) {
+        worldFactoryNoted_ = true;
+        log.Print("note: the module has no \"worldspawn\" factory\n");
+    }
+
+    const std::vector<MapEntity>& entities = world.Entities();
+    std::size_t first = 0;
+    if (!entities.empty() && entities[0].Get("classname") == "worldspawn") {
+        first = 1;
+        for (const MapKey& key : entities[0].keys) {
+            if (worldEdict->free) break;
+            if (key.key == "classname") continue;
+            DispatchKey(worldEdict, "worldspawn", key.key.c_str(), key.value.c_str());
+        }
+    }
+    if (!worldEdict->free && entries.DispatchSpawn) entries.DispatchSpawn(worldEdict);
+    if (worldEdict->free) {
+        inLevelStart_ = false;
+        Fatal("the world edict was freed during its spawn");
+    }
+
+    // A copy: the module may start another level from a spawn (deferred),
+    // but the entity list must not change under this loop.
+    const std::vector<MapEntity> list(entities.begin() + static_cast<std::ptrdiff_t>(first), entities.end());
+    for (const MapEntity& entity : list) {
+        char where[256];
+        std::snprintf(where, sizeof(where), "%s:%d", fileName.c_str(), entity.line);
+        SpawnEntity(entity.Get("classname"), entity.keys, where);
     }
 }
 
@@ -82,6 +124,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
 
     inLevelStart_ = true;
     ClearLevel();
+    fresh.hitGroupOf = std::move(world.hitGroupOf);  // the models' hit groups outlive the geometry
     world = std::move(fresh);
     mapName_ = name;
     mapFromText_ = text != nullptr;
@@ -125,35 +168,11 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
         worldEdict->vars.maxs = world.Submodels()[0].maxs;
         worldEdict->vars.size = worldEdict->vars.maxs - worldEdict->vars.mins;
     }
-    if (!RunFactory(worldEdict, "worldspawn") && !worldFactoryNoted_) {
-        worldFactoryNoted_ = true;
-        log.Print("note: the module has no \"worldspawn\" factory\n");
-    }
-
-    const std::vector<MapEntity>& entities = world.Entities();
-    std::size_t first = 0;
-    if (!entities.empty() && entities[0].Get("classname") == "worldspawn") {
-        first = 1;
-        for (const MapKey& key : entities[0].keys) {
-            if (worldEdict->free) break;
-            if (key.key == "classname") continue;
-            DispatchKey(worldEdict, "worldspawn", key.key.c_str(), key.value.c_str());
-        }
-    }
-    if (!worldEdict->free && entries.DispatchSpawn) entries.DispatchSpawn(worldEdict);
-    if (worldEdict->free) {
-        inLevelStart_ = false;
-        Fatal("the world edict was freed during its spawn");
-    }
-
-    // A copy: the module may start another level from a spawn (deferred),
-    // but the entity list must not change under this loop.
-    const std::vector<MapEntity> list(entities.begin() + static_cast<std::ptrdiff_t>(first), entities.end());
-    for (const MapEntity& entity : list) {
-        char where[256];
-        std::snprintf(where, sizeof(where), "%s:%d", fileName.c_str(), entity.line);
-        SpawnEntity(entity.Get("classname"), entity.keys, where);
-    }
+    // A loaded game brings its own entities; a new level spawns the map's.
+    if (restoring_)
+        RestoreSavedEntities(*restoring_);
+    else
+        SpawnMapEntities(fileName);
 
     levelActive_ = true;
     if (entries.ServerActivate) entries.ServerActivate(edicts_, HighestUsed() + 1, maxClients_);

@@ -53,6 +53,41 @@ bool Runtime::LoadModule(const std::string& path, std::string& error) {
     if (!give) return refuse("it exports no GiveFnptrsToDll");
     if (!api && !api2) return refuse("it exports neither GetEntityAPI2 nor GetEntityAPI");
 
+    std::string reason;
+    if (!Bind(handle, give, api, api2, reason)) return refuse(reason);
+    return true;
+}
+
+bool Runtime::BindLinkedModule(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::string& error) {
+    if (module_ || g_moduleBound) {
+        error = "a module is already loaded in this process";
+        return false;
+    }
+    if (!give || !api2) {
+        error = "linked module: no binding functions";
+        return false;
+    }
+    // The program itself stands in for the library: factories and function
+    // names resolve through its own exported symbols.
+    void* handle = dlopen(nullptr, RTLD_NOW);
+    if (!handle) {
+        error = "cannot open the program's own symbols: " + DlError();
+        return false;
+    }
+    if (!Bind(handle, give, nullptr, api2, error)) {
+        dlclose(handle);
+        error = "linked module refused: " + error;
+        return false;
+    }
+    return true;
+}
+
+bool Runtime::Bind(void* handle, GiveFnptrsToDllFn give, GetEntityAPIFn api, GetEntityAPI2Fn api2,
+                   std::string& refusal) {
+    auto refuse = [&](const std::string& reason) {
+        refusal = reason;
+        return false;
+    };
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(give), &info) || !info.dli_fbase)
         return refuse("cannot locate its image");
@@ -113,7 +148,15 @@ EntityFactoryFn Runtime::Factory(const char* className) const {
 }
 
 std::uint32_t Runtime::FunctionFromName(const char* name) const {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ModuleSymbol(name)));
+    // Names come from saved games: only a function of the module itself may
+    // come back, never one of its variables.
+    void* symbol = ModuleSymbol(name);
+    if (!symbol) return 0;
+    Dl_info info{};
+    void* raw = nullptr;
+    if (!dladdr1(symbol, &info, &raw, RTLD_DL_SYMENT) || !raw) return 0;
+    if (ELF32_ST_TYPE(static_cast<const ElfW(Sym)*>(raw)->st_info) != STT_FUNC) return 0;
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(symbol));
 }
 
 const char* Runtime::NameFromFunction(std::uint32_t function) const {

@@ -266,7 +266,12 @@ std::string Messages::Describe(const RecordedMessage& message) {
         std::snprintf(head, sizeof head, " to %d", message.target);
         line += head;
     }
-    for (std::size_t i = first; i < message.writes.size(); ++i) line += " " + DescribeWrite(message.writes[i]);
+    const std::vector<MessageField> fields = Fields(message);
+    for (std::size_t i = first; i < fields.size(); ++i) {
+        line += " ";
+        if (fields[i].name[0] != '#') line += fields[i].name + "=";
+        line += DescribeWrite(*fields[i].write);
+    }
     if (message.dropped) line += " (dropped)";
     return line;
 }

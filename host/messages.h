@@ -37,6 +37,12 @@ struct RecordedMessage {
     bool dropped = false;            // a one-client message to an empty slot
 };
 
+// A payload write under its field name.
+struct MessageField {
+    std::string name;
+    const MessageWrite* write;
+};
+
 // Engine errors: a Begin inside a message (the open one is dropped), a
 // write or End outside one, a bad destination or type, a missing target or
 // origin, and a user message off its registered size or over 192 bytes.
@@ -71,6 +77,16 @@ public:
     // (no line feed). A temporary effect shows "TE <n>" for its first byte;
     // strings are quoted with C escapes; " (dropped)" ends a dropped one.
     static std::string Describe(const RecordedMessage& message);
+    // The writes under their field names, for the layouts the host knows
+    // (message_fields.cpp): the HUD text effect (TE 29, its first byte
+    // "type") and the user messages "TextMsg", "SayText", "HudText",
+    // "ScreenShake", "ScreenFade" by registered name. A field that only some
+    // payloads carry (the HUD text's fxtime) is named only when present;
+    // writes beyond a layout, and every write of an unknown one, are named
+    // by their position ("#1" is the first write).
+    static std::vector<MessageField> Fields(const RecordedMessage& message);
+    // One named field's write, or null.
+    static const MessageWrite* Field(const RecordedMessage& message, const std::string& name);
     bool echo = false;  // msglog
 
 private:

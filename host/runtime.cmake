@@ -1,4 +1,11 @@
 target_sources(sorrel_hostlib PRIVATE
   runtime.cpp loader.cpp level.cpp frame.cpp
   engine_ops.cpp engine_ops_world.cpp engine_ops_misc.cpp
-  info_buffer.cpp host_commands.cpp server.cpp)
+  info_buffer.cpp host_commands.cpp server.cpp
+  physics.cpp)
+
+# Models: studio model files and sprites, and the operations that read them.
+target_sources(sorrel_hostlib PRIVATE models.cpp)
+target_link_libraries(sorrel_hostlib PUBLIC sorrel_studio)
+target_compile_definitions(sorrel_hostlib PRIVATE SORREL_GENERATED_GAME_DIR="${SORREL_GENERATED_GAME_DIR}")
+add_dependencies(sorrel_hostlib sorrel_models)

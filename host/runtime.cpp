@@ -81,8 +81,12 @@ Runtime::Runtime(const Options& opts)
 
     allVisible.assign(static_cast<std::size_t>(maxEntities_ + 7) / 8 + 4, 0xFF);
 
-    messages.receiversFor = [](int, int, void*) { return std::vector<int>(); };  // no clients yet
-    messages.slotInUse = [](int, void*) { return false; };
+    messages.receiversFor = [](int dest, int target, void* user) {
+        return static_cast<const Runtime*>(user)->MessageReceivers(dest, target);
+    };
+    messages.slotInUse = [](int target, void* user) {
+        return static_cast<const Runtime*>(user)->ClientConnected(target);
+    };
     messages.receiversUser = this;
 
     RegisterEngineCvars(console, maxClients_);
@@ -116,6 +120,31 @@ void Runtime::Fatal(const std::string& reason) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(5);
+}
+
+std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
+    std::vector<int> receivers;
+    switch (dest) {
+        case MSG_ONE:
+        case MSG_ONE_UNRELIABLE:
+            if (ClientConnected(target)) receivers.push_back(target);
+            break;
+        case MSG_BROADCAST:
+        case MSG_ALL:
+        case MSG_PVS:
+        case MSG_PAS:
+        case MSG_PVS_R:
+        case MSG_PAS_R:
+            // Every client sees and hears everything (H17).
+            for (int i = 1; i <= maxClients_; ++i)
+                if (ClientConnected(i)) receivers.push_back(i);
+            break;
+        default:
+            // Init goes to the sign-on data of later connections; no spectator
+            // proxies ever connect.
+            break;
+    }
+    return receivers;
 }
 
 void Runtime::Record(const std::string& name, std::vector<float> args, const std::string& text) {

@@ -25,17 +25,6 @@
 
 namespace host {
 
-struct SoundRecord {
-    int frame = 0;
-    int entity = -1;  // edict number, -1 for none
-    bool ambient = false;
-    int channel = 0;
-    std::string sample;
-    float volume = 0.f, attenuation = 0.f;
-    int flags = 0, pitch = 0;
-    Vector origin;  // the entity's origin at the call, or the ambient position
-};
-
 struct EventRecord {
     int frame = 0;
     int flags = 0;
@@ -79,6 +68,8 @@ struct CallRecord {
     std::string text;
 };
 
+struct SavedGame;  // saved_game.h
+
 class Runtime {
 public:
     explicit Runtime(const Options& options);
@@ -91,6 +82,10 @@ public:
 
     // --- loader (loader.cpp) ------------------------------------------------
     bool LoadModule(const std::string& path, std::string& error);
+    // Binds module code linked into this program (white-box tests) as
+    // LoadModule binds a library; factories resolve through the program's
+    // exported symbols.
+    bool BindLinkedModule(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::string& error);
     bool ModuleLoaded() const { return module_ != nullptr; }
     // The factory exported under the exact class name; null when absent or
     // when the name is a binding or movement function.
@@ -144,6 +139,15 @@ public:
     bool MapFailed() const { return mapFailed_; }
     bool Busy() const { return inFrame_ || inLevelStart_; }
 
+    // --- saved games (saves.cpp) --------------------------------------------
+    // Writes every used edict and the global entity state to save/NAME.sav
+    // under the game directory.
+    bool SaveGame(const std::string& name, std::string& error);
+    // Starts a fresh level of the saved map and restores the saved entities
+    // into it (at the end of the frame when asked inside one). A file that
+    // does not read back whole is refused before anything changes.
+    bool LoadGame(const std::string& name, std::string& error);
+
     // --- traces and geometry (engine_ops_world.cpp) -------------------------
     void Trace(const Vector& start, const Vector& end, const Vector& mins, const Vector& maxs, int hullNumber,
                int noMonsters, edict_s* ignore, TraceResult& tr);
@@ -193,6 +197,8 @@ public:
         return number >= 1 && number <= maxClients_ && clientConnected[static_cast<std::size_t>(number)];
     }
     std::vector<bool> clientConnected;
+    // The connected clients a message of this destination reaches.
+    std::vector<int> MessageReceivers(int dest, int target) const;
     std::vector<std::array<char, kInfoSize>> infoBuffers;   // user info by slot
     std::vector<std::array<char, kInfoSize>> movementInfo;  // movement info by slot
     std::array<char, kInfoSize> emptyInfo{};                // what non-clients get
@@ -211,12 +217,17 @@ public:
 private:
     friend class Server;
     void RegisterCommands();  // host_commands.cpp
+    void RegisterSaveCommands();  // saves.cpp
+    // The binding steps after the library is open (loader.cpp).
+    bool Bind(void* handle, GiveFnptrsToDllFn give, GetEntityAPIFn api, GetEntityAPI2Fn api2, std::string& refusal);
     void ClearLevel();
     void RunThink(edict_s* e, double frameStart);
     void RunPusher(edict_s* e, double frameStart);
     void PhysicsStep(edict_s* e);
     void TouchTriggers(edict_s* mover);
     void PerformPendingLevel();
+    void SpawnMapEntities(const std::string& fileName);  // level.cpp
+    void RestoreSavedEntities(const SavedGame& game);      // saves.cpp
 
     void* module_ = nullptr;
     void* moduleBase_ = nullptr;
@@ -250,6 +261,8 @@ private:
     bool levelPending_ = false;
     std::string pendingMap_, pendingLandmark_;
     bool pendingNewGame_ = false;
+    const SavedGame* restoring_ = nullptr;  // the saved game a level start restores
+    std::string pendingLoad_;               // a load asked for inside a frame
 
     int groupMask_ = 0, groupOp_ = 0;
     std::vector<TraceEntity> traceList_;

@@ -25,6 +25,16 @@ bool Server::Load(std::string* error) {
     return ok;
 }
 
+bool Server::BindLinked(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::string* error) {
+    std::string reason;
+    const bool ok = runtime_->BindLinkedModule(give, api2, reason);
+    if (!ok) {
+        runtime_->log.Print("ERROR: " + reason + "\n");
+        if (error) *error = reason;
+    }
+    return ok;
+}
+
 bool Server::StartMap(const std::string& name) { return runtime_->StartLevel(name, nullptr, true); }
 
 bool Server::StartMapText(const std::string& name, const std::string& mapText) {
@@ -37,6 +47,16 @@ bool Server::ChangeLevel(const std::string& name, const std::string& landmark) {
 
 bool Server::ChangeLevelText(const std::string& name, const std::string& mapText, const std::string& landmark) {
     return runtime_->StartLevel(name, &mapText, false, landmark);
+}
+
+bool Server::Save(const std::string& name) {
+    std::string error;
+    return runtime_->SaveGame(name, error);
+}
+
+bool Server::Load(const std::string& name) {
+    std::string error;
+    return runtime_->LoadGame(name, error);
 }
 
 void Server::RunFrames(int frames) {
@@ -91,6 +111,8 @@ Files& Server::Fs() { return runtime_->files; }
 World& Server::Map() { return runtime_->world; }
 const std::vector<Precache>& Server::Precaches() const { return runtime_->precaches; }
 const std::vector<std::string>& Server::ServerCommands() const { return runtime_->serverCommands; }
+const std::vector<SoundRecord>& Server::Sounds() const { return runtime_->sounds; }
+void Server::ClearSounds() { runtime_->sounds.clear(); }
 int Server::Frame() const { return runtime_->Frame(); }
 
 void Server::Relink(edict_s* e) { runtime_->Relink(e); }

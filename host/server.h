@@ -37,6 +37,19 @@ struct Precache {
     bool missing;  // no such file in the game directory
 };
 
+// One EmitSound or EmitAmbientSound call, every field as the module gave it.
+// A sentence arrives as "!<number>".
+struct SoundRecord {
+    int frame = 0;
+    int entity = -1;  // edict number, -1 for none
+    bool ambient = false;
+    int channel = 0;
+    std::string sample;
+    float volume = 0.f, attenuation = 0.f;
+    int flags = 0, pitch = 0;
+    Vector origin;  // the entity's origin at the call, or the ambient position
+};
+
 class Runtime;
 
 class Server {
@@ -49,6 +62,9 @@ public:
     // Loads and binds the module and runs GameDLLInit. False (with the
     // reason in error) when it cannot be loaded or bound.
     bool Load(std::string* error = nullptr);
+    // The same for module code linked into the test program itself
+    // (white-box tests): binds it and runs GameDLLInit.
+    bool BindLinked(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::string* error = nullptr);
 
     // Starts a level from game/maps/NAME.map, or from map text built in the test.
     bool StartMap(const std::string& name);
@@ -57,6 +73,11 @@ public:
     // is kept (no ResetGlobalState), as "changelevel" does.
     bool ChangeLevel(const std::string& name, const std::string& landmark = {});
     bool ChangeLevelText(const std::string& name, const std::string& mapText, const std::string& landmark = {});
+    // Saved games in save/NAME.sav, as "save NAME" and "load NAME" do. Load
+    // starts a fresh level of the saved map and restores the saved
+    // entities; a damaged file is refused (false) and the level goes on.
+    bool Save(const std::string& name);
+    bool Load(const std::string& name);
 
     void RunFrames(int frames);
     void RunSeconds(float seconds);
@@ -94,6 +115,9 @@ public:
     World& Map();
     const std::vector<Precache>& Precaches() const;
     const std::vector<std::string>& ServerCommands() const;  // ServerCommand text as sent
+    // Every sound in the order played; ClearSounds forgets them.
+    const std::vector<SoundRecord>& Sounds() const;
+    void ClearSounds();
     int Frame() const;
 
     // Relinks an edict as SetOrigin does (entry slot 9, then trigger touches).

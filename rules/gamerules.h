@@ -11,3 +11,12 @@ extern CGameRules* g_pGameRules;
 // after its spawn (the rules' IsAllowedToSpawn). True while no rules object
 // exists.
 bool GameRulesAllowsSpawn(CBaseEntity* entity);
+
+// Placeholder until the rules issue: whether surfaces make impact sounds
+// (the rules' PlayTextureSounds). True while no rules object exists.
+bool GameRulesPlayTextureSounds();
+
+// Placeholder until the rules issue: whether the game is multiplayer (the
+// rules' IsMultiplayer). Without a rules object, whether the engine runs a
+// deathmatch game, which is what the installed rules will answer.
+bool GameRulesIsMultiplayer();

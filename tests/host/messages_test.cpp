@@ -244,7 +244,7 @@ TEST_F(MessagesTest, DescribeGivesOneLinePerMessage) {
          "MSG 1 CurWeapon to 3 1 2 30"},
         {MSG_PVS, SVC_TEMPENTITY, {Int(WriteKind::Byte, 3), Real(WriteKind::Coord, 1.5f), Real(WriteKind::Angle, -2)},
          -1, "MSG 4 TE 3 1.5 -2"},
-        {MSG_ALL, say, {Int(WriteKind::Byte, 1), Text("a \"b\"\n")}, -1, "MSG 2 SayText 1 \"a \\\"b\\\"\\n\""},
+        {MSG_ALL, say, {Int(WriteKind::Byte, 1), Text("a \"b\"\n")}, -1, "MSG 2 SayText entity=1 text=\"a \\\"b\\\"\\n\""},
         {MSG_ALL, SVC_INTERMISSION, {}, -1, "MSG 2 30"},
         {MSG_ONE, SVC_ROOMTYPE, {Int(WriteKind::Short, 4)}, 5, "MSG 1 37 to 5 4 (dropped)"},
     };

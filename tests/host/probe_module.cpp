@@ -7,11 +7,15 @@
 //   user_int4  what a touch does (TouchMode)
 //   user_edict1 the victim of ThinkRemoveOther; user_edict2 what ThinkCreate made
 //   user_float2 gpGlobals->frame_time at the last think
+//   at a touch: user_vec1 its own velocity, user_vec2 the other's velocity,
+//   user_vec3 gpGlobals->trace_plane_normal, user_float3 trace_fraction
+//   user_float4 Blocked calls counted  user_edict4  the last blocker
 // Keys it knows (besides the engine's): "mode", "touchmode", "delay" (nextthink =
 // time + delay), "solid", "movetype", "origin", "mins", "maxs", "targetname",
-// "target", "netname", "spawnresult" (-1 asks to be removed).
+// "target", "netname", "spawnresult" (-1 asks to be removed), "model" (set in
+// Spawn: brush models "*N" take their bounds), "skin".
 // Everything the host calls is appended to probe_log ("init;", "key:CLASS:KEY;",
-// "spawn:N;", "activate:COUNT:MAX;", "encoders;").
+// "spawn:N;", "activate:COUNT:MAX;", "encoders;", "blocked:PUSHER:BLOCKER;").
 // Built twice: PROBE_REFUSE makes GetEntityAPI2 refuse every version.
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +43,7 @@ enum ThinkMode {
     SpawnRemoveSelf = 7,  // RemoveEntity inside its own Spawn
 };
 
-enum TouchMode { TouchCount = 0, TouchRemoveSelf = 1 };
+enum TouchMode { TouchCount = 0, TouchRemoveSelf = 1, TouchStop = 2, TouchKillFlag = 3 };
 
 struct ProbeObject {
     int marker;
@@ -77,6 +81,7 @@ int Spawn(edict_s* e) {
         g_engine.RemoveEntity(e);
         return 0;
     }
+    if (e->vars.model) g_engine.SetModel(e, g_globals->string_base + e->vars.model);
     if (e->vars.solid != 0 || !e->vars.mins.IsZero() || !e->vars.maxs.IsZero())
         g_engine.SetSize(e, e->vars.mins, e->vars.maxs);
     g_engine.SetOrigin(e, e->vars.origin);
@@ -102,9 +107,27 @@ void Think(edict_s* e) {
 }
 
 void Touch(edict_s* touched, edict_s* other) {
-    ++touched->vars.user_int3;
-    touched->vars.user_edict3 = other;
-    if (touched->vars.user_int4 == TouchRemoveSelf) g_engine.RemoveEntity(touched);
+    entvars_s& v = touched->vars;
+    ++v.user_int3;
+    v.user_edict3 = other;
+    v.user_vec1 = v.velocity;
+    v.user_vec2 = other ? other->vars.velocity : Vector();
+    v.user_vec3 = g_globals->trace_plane_normal;
+    v.user_float3 = g_globals->trace_fraction;
+    switch (v.user_int4) {
+        case TouchRemoveSelf: g_engine.RemoveEntity(touched); break;
+        case TouchStop: v.velocity = Vector(); break;
+        case TouchKillFlag: v.flags |= FL_KILLME; break;
+        default: break;
+    }
+}
+
+void Blocked(edict_s* pusher, edict_s* other) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "blocked:%d:%d;", Number(pusher), other ? Number(other) : -1);
+    Log(line);
+    pusher->vars.user_float4 += 1.f;
+    pusher->vars.user_edict4 = other;
 }
 
 void KeyValue(edict_s* e, KeyValueData_s* kv) {
@@ -127,6 +150,8 @@ void KeyValue(edict_s* e, KeyValueData_s* kv) {
     else if (!std::strcmp(key, "target")) v.target = g_engine.AllocString(value);
     else if (!std::strcmp(key, "netname")) v.netname = g_engine.AllocString(value);
     else if (!std::strcmp(key, "spawnresult")) v.impulse = std::atoi(value);
+    else if (!std::strcmp(key, "model")) v.model = g_engine.AllocString(value);
+    else if (!std::strcmp(key, "skin")) v.skin = std::atoi(value);
     else kv->handled = 0;
 }
 
@@ -150,6 +175,7 @@ void Fill(entry_table_s* table) {
     table->DispatchSpawn = Spawn;
     table->DispatchThink = Think;
     table->DispatchTouch = Touch;
+    table->DispatchBlocked = Blocked;
     table->DispatchKeyValue = KeyValue;
     table->DispatchObjectCollsionBox = CollisionBox;
     table->ServerActivate = Activate;

@@ -7,7 +7,9 @@ target_sources(sorrel_tests PRIVATE
   host/search_test.cpp
   host/level_start_test.cpp
   host/engine_ops_test.cpp
-  host/host_command_test.cpp)
+  host/host_command_test.cpp
+  host/physics_test.cpp
+  host/pusher_test.cpp)
 
 # A module with no game logic, for the host's own mechanics; and the same
 # module refusing every interface version.

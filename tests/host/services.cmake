@@ -4,5 +4,6 @@ target_sources(sorrel_tests PRIVATE
   host/files_test.cpp
   host/log_test.cpp
   host/messages_test.cpp
+  host/msglog_test.cpp
   host/random_test.cpp
   host/service_commands_test.cpp)

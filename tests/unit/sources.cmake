@@ -11,3 +11,31 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/pm_materials_test.cpp
   unit/pm_math_test.cpp
 )
+# Sounds, sentences and materials, on the host with the module linked in
+# (the fixture of linked_host.h).
+target_link_libraries(sorrel_unit_tests PRIVATE sorrel_test_support)
+target_sources(sorrel_unit_tests PRIVATE
+  unit/linked_host.cpp
+  unit/sound_host.cpp
+  unit/sentences_test.cpp
+  unit/materials_test.cpp
+)
+# Utilities, client messages and the sound list, on the real host with the
+# module code linked in (linked_host.h). The program exports its symbols so
+# that the host finds factories by name, as it does in the library.
+target_sources(sorrel_unit_tests PRIVATE
+  unit/util_random_test.cpp
+  unit/util_geometry_test.cpp
+  unit/util_world_test.cpp
+  unit/util_messages_test.cpp
+  unit/soundent_test.cpp
+)
+target_link_libraries(sorrel_unit_tests PRIVATE sorrel_hostlib)
+set_target_properties(sorrel_unit_tests PROPERTIES ENABLE_EXPORTS ON)
+# Toggle movement and masters; throws, box sight and planes (fake engine and
+# linked host).
+target_sources(sorrel_unit_tests PRIVATE
+  unit/toggle_test.cpp
+  unit/toggle_host_test.cpp
+  unit/h_ai_test.cpp
+)

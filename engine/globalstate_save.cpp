@@ -1,0 +1,78 @@
+// The global entity state in saved games: the "GLOBAL" chunk with the
+// count, then a "GENT" chunk per record, and entry points 12 and 13.
+#include <cstddef>
+#include <cstring>
+
+#include "globalstate.h"
+#include "saverestore.h"
+#include "util.h"
+
+const TYPEDESCRIPTION CGlobalState::m_SaveData[] = {
+    {FIELD_INTEGER, "m_listCount", static_cast<int>(offsetof(CGlobalState, m_listCount)), 1, 0},
+};
+
+const TYPEDESCRIPTION CGlobalState::m_EntitySaveData[] = {
+    {FIELD_CHARACTER, "name", static_cast<int>(offsetof(globalentity_t, name)), GLOBAL_NAME_SIZE, 0},
+    {FIELD_CHARACTER, "levelName", static_cast<int>(offsetof(globalentity_t, levelName)), GLOBAL_LEVEL_SIZE, 0},
+    {FIELD_INTEGER, "state", static_cast<int>(offsetof(globalentity_t, state)), 1, 0},
+};
+
+namespace {
+constexpr int kGlobalFields = sizeof(CGlobalState::m_SaveData) / sizeof(CGlobalState::m_SaveData[0]);
+constexpr int kEntityFields = sizeof(CGlobalState::m_EntitySaveData) / sizeof(CGlobalState::m_EntitySaveData[0]);
+}  // namespace
+
+int CGlobalState::Save(CSave& save) {
+    if (!save.WriteFields("GLOBAL", this, m_SaveData, kGlobalFields)) return 0;
+    int written = 0;
+    for (globalentity_t* record = m_pFirstRecord; record && written < m_listCount; record = record->pNext, written++) {
+        if (!save.WriteFields("GENT", record, m_EntitySaveData, kEntityFields)) return 0;
+    }
+    return 1;
+}
+
+int CGlobalState::Restore(CRestore& restore) {
+    ClearStates();
+    if (!restore.ReadFields("GLOBAL", this, m_SaveData, kGlobalFields)) {
+        m_listCount = 0;
+        return 0;
+    }
+    // The saved count says how many records follow; EntityAdd counts anew.
+    const int saved = m_listCount;
+    m_listCount = 0;
+    // Each record needs a chunk: a count larger than the data stops at the
+    // first one missing.
+    for (int i = 0; i < saved; i++) {
+        globalentity_t scratch{};
+        if (!restore.ReadFields("GENT", &scratch, m_EntitySaveData, kEntityFields)) {
+            // Nothing of a list that could not be read whole is kept.
+            ClearStates();
+            ALERT(at_error, "Saved global entity state refused: %d of %d records could be read\n", i, saved);
+            return 0;
+        }
+        scratch.name[GLOBAL_NAME_SIZE - 1] = '\0';
+        scratch.levelName[GLOBAL_LEVEL_SIZE - 1] = '\0';
+        int state;
+        std::memcpy(&state, &scratch.state, sizeof(state));
+        if (state < GLOBAL_OFF || state > GLOBAL_DEAD) state = GLOBAL_OFF;
+        EntityAdd(ALLOC_STRING(scratch.name), ALLOC_STRING(scratch.levelName), static_cast<GLOBALESTATE>(state));
+    }
+    if (restore.Damaged()) {
+        ClearStates();
+        ALERT(at_error, "Saved global entity state refused: its records could not be read whole\n");
+        return 0;
+    }
+    return 1;
+}
+
+void SaveGlobalState(saverestore_s* save) {
+    CSave saver(save);
+    gGlobalState.Save(saver);
+}
+
+void RestoreGlobalState(saverestore_s* save) {
+    CRestore restore(save);
+    restore.SetGlobalMode(0);
+    restore.PrecacheMode(true);
+    gGlobalState.Restore(restore);
+}

@@ -1,0 +1,17 @@
+#include "impact_effects.h"
+
+#include "common/const.h"
+#include "enginecallback.h"
+
+namespace {
+constexpr int TE_SPARKS = 9;
+}
+
+void UTIL_Sparks(const Vector& position) {
+    MESSAGE_BEGIN(MSG_PVS, SVC_TEMPENTITY, position.Data());
+    WRITE_BYTE(TE_SPARKS);
+    WRITE_COORD(position.x);
+    WRITE_COORD(position.y);
+    WRITE_COORD(position.z);
+    MESSAGE_END();
+}

@@ -1,0 +1,158 @@
+// CBaseToggle: keys, saved fields, constant-speed moves and masters.
+#include "toggle.h"
+
+#include <cmath>
+
+#define TOGGLE_FIELD(type, member) \
+    { type, #member, static_cast<int>(offsetof(CBaseToggle, member)), 1, 0 }
+
+// The saved order puts m_sMaster before m_bitsDamageInflict, the reverse of
+// the members; saved games depend on it.
+const TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
+    TOGGLE_FIELD(FIELD_INTEGER, m_toggle_state),
+    TOGGLE_FIELD(FIELD_TIME, m_flActivateFinished),
+    TOGGLE_FIELD(FIELD_FLOAT, m_flMoveDistance),
+    TOGGLE_FIELD(FIELD_FLOAT, m_flWait),
+    TOGGLE_FIELD(FIELD_FLOAT, m_flLip),
+    TOGGLE_FIELD(FIELD_FLOAT, m_flTWidth),
+    TOGGLE_FIELD(FIELD_FLOAT, m_flTLength),
+    TOGGLE_FIELD(FIELD_POSITION_VECTOR, m_vecPosition1),
+    TOGGLE_FIELD(FIELD_POSITION_VECTOR, m_vecPosition2),
+    TOGGLE_FIELD(FIELD_VECTOR, m_vecAngle1),
+    TOGGLE_FIELD(FIELD_VECTOR, m_vecAngle2),
+    TOGGLE_FIELD(FIELD_INTEGER, m_cTriggersLeft),
+    TOGGLE_FIELD(FIELD_FLOAT, m_flHeight),
+    TOGGLE_FIELD(FIELD_EHANDLE, m_hActivator),
+    TOGGLE_FIELD(FIELD_FUNCTION, m_pfnCallWhenMoveDone),
+    TOGGLE_FIELD(FIELD_POSITION_VECTOR, m_vecFinalDest),
+    TOGGLE_FIELD(FIELD_VECTOR, m_vecFinalAngle),
+    TOGGLE_FIELD(FIELD_STRING, m_sMaster),
+    TOGGLE_FIELD(FIELD_INTEGER, m_bitsDamageInflict),
+};
+const int CBaseToggle::m_SaveDataCount = sizeof(CBaseToggle::m_SaveData) / sizeof(CBaseToggle::m_SaveData[0]);
+
+#undef TOGGLE_FIELD
+
+void CBaseToggle::KeyValue(KeyValueData_s* kv) {
+    if (FStrEq(kv->key_name, "lip")) {
+        m_flLip = UTIL_StringToFloat(kv->value);
+    } else if (FStrEq(kv->key_name, "wait")) {
+        m_flWait = UTIL_StringToFloat(kv->value);
+    } else if (FStrEq(kv->key_name, "master")) {
+        m_sMaster = ALLOC_STRING(kv->value);
+    } else if (FStrEq(kv->key_name, "distance")) {
+        m_flMoveDistance = UTIL_StringToFloat(kv->value);
+    } else {
+        CBaseDelay::KeyValue(kv);
+        return;
+    }
+    kv->handled = 1;
+}
+
+int CBaseToggle::Save(CSave& save) {
+    if (!CBaseAnimating::Save(save)) return 0;
+    return save.WriteFields("CBaseToggle", this, m_SaveData, m_SaveDataCount);
+}
+
+int CBaseToggle::Restore(CRestore& restore) {
+    if (!CBaseAnimating::Restore(restore)) return 0;
+    return restore.ReadFields("CBaseToggle", this, m_SaveData, m_SaveDataCount);
+}
+
+// ---- Moves ----------------------------------------------------------------------
+
+namespace {
+
+// A speed from a map key may be zero, negative or garbage: such a mover
+// cannot travel, so it arrives at once instead of dividing by it.
+bool UsableSpeed(entvars_s* vars, const char* move, float speed) {
+    if (speed > 0 && std::isfinite(speed)) return true;
+    ALERT(at_aiconsole, "%s: %s has no usable speed (%g), finishing the move at once\n", move,
+          STRING(vars->classname), static_cast<double>(speed));
+    return false;
+}
+
+}  // namespace
+
+void CBaseToggle::LinearMove(const Vector& destination, float speed) {
+    entvars_s* vars = m_pevSelf;
+    m_vecFinalDest = destination;
+    if (destination == vars->origin || !UsableSpeed(vars, "LinearMove", speed)) {
+        LinearMoveDone();
+        return;
+    }
+
+    const Vector delta = destination - vars->origin;
+    const float travelTime = delta.Length() / speed;
+    if (!(travelTime > 0)) {  // a step too small to take any time
+        LinearMoveDone();
+        return;
+    }
+    // Pushers think on their own clock.
+    vars->nextthink = vars->ltime + travelTime;
+    SetThink(&CBaseToggle::LinearMoveDone);
+    vars->velocity = delta / travelTime;
+}
+
+void CBaseToggle::LinearMoveDone() {
+    entvars_s* vars = m_pevSelf;
+    UTIL_SetOrigin(vars, m_vecFinalDest);
+    vars->velocity = Vector();
+    vars->nextthink = -1;
+    if (m_pfnCallWhenMoveDone) (this->*m_pfnCallWhenMoveDone)();
+}
+
+void CBaseToggle::AngularMove(const Vector& destinationAngles, float speed) {
+    entvars_s* vars = m_pevSelf;
+    m_vecFinalAngle = destinationAngles;
+    if (destinationAngles == vars->angles || !UsableSpeed(vars, "AngularMove", speed)) {
+        AngularMoveDone();
+        return;
+    }
+
+    const Vector delta = destinationAngles - vars->angles;
+    const float travelTime = delta.Length() / speed;
+    if (!(travelTime > 0)) {
+        AngularMoveDone();
+        return;
+    }
+    vars->nextthink = vars->ltime + travelTime;
+    SetThink(&CBaseToggle::AngularMoveDone);
+    vars->avelocity = delta / travelTime;
+}
+
+void CBaseToggle::AngularMoveDone() {
+    entvars_s* vars = m_pevSelf;
+    vars->angles = m_vecFinalAngle;
+    vars->avelocity = Vector();
+    vars->nextthink = -1;
+    if (m_pfnCallWhenMoveDone) (this->*m_pfnCallWhenMoveDone)();
+}
+
+// ---- Masters and axes -------------------------------------------------------------
+
+bool CBaseToggle::IsLockedByMaster() {
+    if (FStringNull(m_sMaster)) return false;
+    return !UTIL_IsMasterTriggered(m_sMaster, m_hActivator);
+}
+
+float CBaseToggle::AxisValue(int spawnFlags, const Vector& angles) {
+    if (spawnFlags & SF_ROTATE_Z) return angles.z;
+    if (spawnFlags & SF_ROTATE_X) return angles.x;
+    return angles.y;
+}
+
+void CBaseToggle::AxisDir(entvars_s* vars) {
+    if (vars->spawnflags & SF_ROTATE_Z)
+        vars->movedir = Vector(0, 0, 1);
+    else if (vars->spawnflags & SF_ROTATE_X)
+        vars->movedir = Vector(1, 0, 0);
+    else
+        vars->movedir = Vector(0, 1, 0);
+}
+
+float CBaseToggle::AxisDelta(int spawnFlags, const Vector& angles1, const Vector& angles2) {
+    if (spawnFlags & SF_ROTATE_Z) return angles1.z - angles2.z;
+    if (spawnFlags & SF_ROTATE_X) return angles1.x - angles2.x;
+    return angles1.y - angles2.y;
+}

@@ -1,0 +1,1 @@
+target_sources(sorrel_hostlib PRIVATE saves.cpp saved_game.cpp)
