@@ -107,7 +107,7 @@ bool Impact(Runtime& r, edict_s* mover, int serial, const TraceResult& tr) {
     const int otherSerial = other->serial_number;
     r.SetGlobalTrace(tr);
     r.entries.DispatchTouch(mover, other);
-    (void)0;
+    if (Gone(mover, serial)) return false;
     if (!Gone(other, otherSerial) && other->vars.solid != SOLID_NOT) {
         r.SetGlobalTrace(tr);
         r.entries.DispatchTouch(other, mover);

@@ -2,6 +2,8 @@
 // noclip, follow, missiles, and what an impact dispatches.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "physics_fixture.h"
@@ -45,6 +47,19 @@ TEST_F(PhysicsTest, GravityIsTheCvarTimesTheEntityFactorWithZeroReadAsOne) {
         box->vars.gravity = c.factor;
         RunFrames(10);
         EXPECT_NEAR(box->vars.velocity.z, c.expectedVz, 0.01f) << c.svGravity << " x " << c.factor;
+        S().FreeEdict(box);
+    }
+}
+
+TEST_F(PhysicsTest, VelocityIsClampedToTheMaximumOnEveryAxis) {
+    ASSERT_TRUE(StartRoom());
+    for (const char* limit : {"2000", "300"}) {
+        S().Command(std::string("sv_maxvelocity ") + limit);
+        const float max = static_cast<float>(std::atof(limit));
+        edict_s* box = Mover(MOVETYPE_FLY, Vector(0, 0, 100), Vector(5000, -5000, 100));
+        ASSERT_NE(box, nullptr);
+        RunFrames(1);
+        EXPECT_EQ(box->vars.velocity, Vector(max, -max, 100)) << limit;
         S().FreeEdict(box);
     }
 }
