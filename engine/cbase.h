@@ -238,6 +238,15 @@ public:
     static bool ShouldToggle(USE_TYPE useType, int currentState);
     // Fires the targets named by target.
     void SUB_UseTargets(CBaseEntity* activator, USE_TYPE useType, float value);
+
+    // Hit-scan shots from source along direction (the caller has made the
+    // vectors of its aim): spread per axis, damage 0 for the bullet kind's
+    // own, attacker null for itself. The player form spreads by the shared
+    // seed as the client predicts it and answers the last shot's spread.
+    void FireBullets(unsigned int shots, Vector source, Vector direction, Vector spread, float distance,
+                     int bulletType, int tracerFrequency, int damage, entvars_s* attacker);
+    Vector FireBulletsPlayer(unsigned int shots, Vector source, Vector direction, Vector spread, float distance,
+                             int bulletType, int tracerFrequency, int damage, entvars_s* attacker, int sharedSeed);
     // Removal bookkeeping: node-graph links, a global entity's state Dead.
     void UpdateOnRemove();
 

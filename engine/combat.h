@@ -104,6 +104,9 @@ extern int g_sModelIndexBloodDrop;
 // The "sr_blood" multiplier of blood stains and drips; a negative setting reads 0.
 float BloodAmountScale();
 
+// The rune bit a player carries (0 none); 0 for anything that is not a player.
+int PlayerRune(CBaseEntity* entity);
+
 // ---- Radius damage -------------------------------------------------------------------
 // Damage falling off linearly from centre to radius, to every entity that
 // takes damage, shares the blast's side of a water surface and is not

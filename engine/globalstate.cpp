@@ -1,5 +1,5 @@
-// The in-memory global entity state (its saved-game chunks are written and
-// read elsewhere, through FirstRecord/Count and EntityAdd).
+// The in-memory global entity state (its saved-game chunks and entry
+// points 12 and 13 are in globalstate_save.cpp).
 #include "globalstate.h"
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cbase.h"
+#include "game.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ constexpr float kCeilingProbe = 500.0f;
 constexpr float kCeilingClearance = 15.0f;
 constexpr float kMinTossTime = 0.1f;
 
-// The world's gravity scaled by the grenade's factor. The engine's variable
-// is read by name, so a missing record cannot be dereferenced.
-float ScaledGravity(float factor) { return GET_CVAR_FLOAT("sv_gravity") * factor; }
+// The world's gravity scaled by the grenade's factor (a missing engine
+// record is asked for again by name).
+float ScaledGravity(float factor) { return EngineCvarValue(EngineCvar::sv_gravity) * factor; }
 
 // Spread of a lob's aim: two random offsets summed, as a hand would wobble.
 float AimJitter() { return RANDOM_FLOAT(-8, 8) + RANDOM_FLOAT(-16, 16); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cbase.h"
+#include "combat.h"
 #include "entry_points.h"
 
 // ---- placeholders until the client issues ----------------------------------------------
@@ -65,24 +66,6 @@ int GetHullBounds(int hull, float* mins, float* maxs) {
     return 1;
 }
 
-// ---- placeholders until the damage and bullets issue ----------------------------------------
-// CBaseEntity's defaults for damage; TakeHealth and Killed already follow
-// their final form.
-void CBaseEntity::TraceAttack(entvars_s*, float, Vector, TraceResult*, int) {}
-int CBaseEntity::TakeDamage(entvars_s*, entvars_s*, float, int) { return 0; }
-void CBaseEntity::TraceBleed(float, Vector, TraceResult*, int) {}
-int CBaseEntity::DamageDecal(int) { return -1; }
-
-int CBaseEntity::TakeHealth(float amount, int) {
-    entvars_s* vars = m_pevSelf;
-    if (vars->takedamage == DAMAGE_NO || vars->health >= vars->max_health) return 0;
-    vars->health += amount;
-    if (vars->health > vars->max_health) vars->health = vars->max_health;
-    return 1;
-}
-
-void CBaseEntity::Killed(entvars_s*, int) {
-    m_pevSelf->takedamage = DAMAGE_NO;
-    m_pevSelf->deadflag = DEAD_DEAD;
-    UTIL_Remove(this);
-}
+// ---- placeholders until the player issue ----------------------------------------------
+// No player carries a rune yet.
+int PlayerRune(CBaseEntity*) { return 0; }

@@ -64,6 +64,8 @@ void UTIL_MakeAimVectors(const Vector& angles);
 void UTIL_MakeInvVectors(const Vector& angles, globalvars_t* globals);
 Vector UTIL_VecToAngles(const Vector& v);
 float UTIL_VecToYaw(const Vector& v);
+// The centre of an entity's box (a brush entity's origin may lie elsewhere).
+inline Vector VecBModelOrigin(const entvars_s* vars) { return vars->absmin + vars->size * 0.5f; }
 
 // ---- Angles and small geometry (util_angles.cpp) ------------------------------
 // Into [0, 360), except that exact negative multiples of 360 stay as they are.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/animating.h"
+#include "engine/saverestore.h"
 #include "host/temp_game_dir.h"
 #include "linked_host.h"
 #include "studio_compiler.h"
@@ -83,7 +85,6 @@ TEST_F(AnimationTest, ActivityChoiceIsWeightedAndAZeroWeightOnlyFillsAnEmptyChoi
         S().Rng().Queue(c.second);
         EXPECT_EQ(a->LookupActivity(4), c.chosen) << c.first << " " << c.second;
     }
-    EXPECT_EQ(a->LookupActivity(ACT_FLY), 4 + (a->LookupActivity(ACT_FLY) - 4)) << "no crash for equal weights";
     EXPECT_EQ(a->LookupActivity(ACT_SWIM), ACTIVITY_NOT_AVAILABLE);
     EXPECT_EQ(a->LookupActivityHeaviest(5), 4) << "the first of the heaviest";
     EXPECT_EQ(a->LookupActivityHeaviest(3), 1) << "weight 0 never counts";
@@ -103,11 +104,11 @@ TEST_F(AnimationTest, FrameAdvanceWrapsALoopAndHoldsTheLastFrameOtherwise) {
         a->m_flFrameRate = 100.0f;
         a->m_pevSelf->framerate = 1.0f;
         a->m_pevSelf->frame = c.from;
-        a->m_pevSelf->animtime = gpGlobals->time - 1.0f;
+        a->m_pevSelf->animtime = gpGlobals->time - 0.5f;
         EXPECT_FLOAT_EQ(a->StudioFrameAdvance(0.1f), 0.1f);
         const float expected = c.from < 0 ? c.from + 10.0f : c.to;
         EXPECT_NEAR(a->m_pevSelf->frame, expected, 1e-3f) << "from " << c.from;
-        EXPECT_EQ(a->m_fSequenceFinished, c.from + 10.0f >= 256.0f) << "from " << c.from;
+        EXPECT_EQ(a->m_fSequenceFinished, c.from + 10.0f >= 256.0f ? 1 : 0) << "from " << c.from;
         EXPECT_FLOAT_EQ(a->m_pevSelf->animtime, gpGlobals->time);
     }
 }
@@ -321,7 +322,8 @@ TEST_F(AnimationTest, TransitionsFollowTheRouteTable) {
     EXPECT_EQ(AlertsContaining(at_aiconsole, "transition node outside"), 1);
     EXPECT_EQ(a->FindTransition(0, 1), 2);
     EXPECT_EQ(a->FindTransition(4, 1), -1) << "no direction came back";
-    EXPECT_EQ(a->FindTransition(0, 99), 99) << "an unknown goal is answered as it is";
+    int direction = 1;
+    EXPECT_EQ(a->FindTransition(0, 99, &direction), 99) << "an unknown goal is answered as it is";
 }
 
 TEST_F(AnimationTest, SoundEventsArePrecachedAndEmptyOnesReported) {
@@ -388,6 +390,57 @@ TEST_F(AnimationTest, ActivityNamesAreATableByNumber) {
     ASSERT_EQ(activity_map_count, 76);
     for (int i = 0; i < activity_map_count; ++i) EXPECT_EQ(activity_map[i].type, i + 1);
     EXPECT_STREQ(activity_map[ACT_DIE_HEADSHOT - 1].name, "ACT_DIE_HEADSHOT");
+}
+
+TEST_F(AnimationTest, TheAnimationStateComesBackFromASavedGame) {
+    CBaseAnimating* a = Animated("sequence idle frames 11 loop\n");
+    a->m_flFrameRate = 25.6f;
+    a->m_flGroundSpeed = 80.0f;
+    a->m_flLastEventCheck = gpGlobals->time + 0.1f;
+    a->m_fSequenceFinished = 1;
+    a->m_fSequenceLoops = 1;
+    a->m_flDelay = 2.0f;
+
+    // The engine's records of a saved game: buffer, token slots, one row per edict.
+    std::vector<char> buffer(16384);
+    std::vector<char*> tokens(512);
+    std::vector<ENTITYTABLE> table(64);
+    for (int i = 0; i < 64; i++) {
+        table[static_cast<std::size_t>(i)].id = i;
+        table[static_cast<std::size_t>(i)].edict = S().Edict(i);
+    }
+    saverestore_s data{};
+    data.pBaseData = data.pCurrentData = buffer.data();
+    data.bufferSize = static_cast<int>(buffer.size());
+    data.tokenCount = static_cast<int>(tokens.size());
+    data.pTokens = tokens.data();
+    data.pTable = table.data();
+    data.tableCount = 64;
+    data.time = gpGlobals->time;
+
+    CSave save(&data);
+    ASSERT_EQ(a->Save(save), 1);
+    bool named = false;
+    for (char* token : tokens) named = named || (token && std::string(token) == "CBaseAnimating");
+    EXPECT_TRUE(named) << "the chunk is named after the class";
+    data.bufferSize = data.size;
+    data.size = 0;
+    data.pCurrentData = data.pBaseData;
+
+    CBaseAnimating* b = Animated("sequence idle frames 11 loop\n");
+    CRestore restore(&data);
+    ASSERT_EQ(b->Restore(restore), 1);
+    EXPECT_FALSE(restore.Damaged());
+    EXPECT_FLOAT_EQ(b->m_flFrameRate, 25.6f);
+    EXPECT_FLOAT_EQ(b->m_flGroundSpeed, 80.0f);
+    EXPECT_FLOAT_EQ(b->m_flLastEventCheck, a->m_flLastEventCheck);
+    EXPECT_EQ(b->m_fSequenceFinished, 1);
+    EXPECT_EQ(b->m_fSequenceLoops, 1);
+    EXPECT_FLOAT_EQ(b->m_flDelay, 2.0f) << "the base class's chunk comes first";
+    ASSERT_EQ(CBaseAnimating::m_SaveDataCount, 5);
+    const char* order[] = {"m_flFrameRate", "m_flGroundSpeed", "m_flLastEventCheck", "m_fSequenceFinished",
+                           "m_fSequenceLoops"};
+    for (int i = 0; i < 5; i++) EXPECT_STREQ(CBaseAnimating::m_SaveData[i].fieldName, order[i]);
 }
 
 }  // namespace

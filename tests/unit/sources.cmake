@@ -38,4 +38,17 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/toggle_test.cpp
   unit/toggle_host_test.cpp
   unit/h_ai_test.cpp
+  unit/monster_sight_test.cpp
+)
+# Studio-model animation on the host, with models compiled in the test.
+target_sources(sorrel_unit_tests PRIVATE unit/animation_test.cpp)
+target_link_libraries(sorrel_unit_tests PRIVATE sorrel_studio)
+# Skill data and the module's reads of its console variables (linked host).
+target_sources(sorrel_unit_tests PRIVATE unit/skill_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE unit/save_buffer_test.cpp)
+# Damage, death, gibs, bullets and radius damage (linked host).
+target_sources(sorrel_unit_tests PRIVATE
+  unit/combat_host.cpp
+  unit/combat_test.cpp
+  unit/bullets_test.cpp
 )

@@ -89,3 +89,91 @@ TEST_F(ToggleHost, AngularMoveTurnsToTheFinalAngles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A saved game's records as the engine hands them over: a buffer, a token
+// table and an entity table with a row per edict.
+struct SaveArea {
+    char buffer[16384];
+    char* tokens[512];
+    ENTITYTABLE table[64];
+    saverestore_s data;
+
+    explicit SaveArea(host::Server& server) : buffer(), tokens(), table(), data() {
+        for (int i = 0; i < 64; i++) {
+            table[i].id = i;
+            table[i].edict = server.Edict(i);
+        }
+        data.pBaseData = data.pCurrentData = buffer;
+        data.bufferSize = sizeof(buffer);
+        data.tokenCount = 512;
+        data.pTokens = tokens;
+        data.pTable = table;
+        data.tableCount = 64;
+        data.time = gpGlobals->time;
+    }
+    // Turns what was written into what is to be read.
+    void Rewind() {
+        data.bufferSize = data.size;
+        data.size = 0;
+        data.pCurrentData = data.pBaseData;
+    }
+};
+
+TEST_F(ToggleHost, SavedFieldsComeBackWhole) {
+    ASSERT_TRUE(StartRoom());
+    Shuttle* a = NewShuttle(Vector(0, 0, 64));
+    Shuttle* activator = NewShuttle(Vector(32, 0, 64));
+    a->m_toggle_state = TS_GOING_UP;
+    a->m_flActivateFinished = gpGlobals->time + 3;
+    a->m_flMoveDistance = 90;
+    a->m_flWait = -1;
+    a->m_flLip = 8;
+    a->m_flTWidth = 2;
+    a->m_flTLength = 3;
+    a->m_vecPosition1 = Vector(1, 2, 3);
+    a->m_vecPosition2 = Vector(4, 5, 6);
+    a->m_vecAngle1 = Vector(0, 90, 0);
+    a->m_vecAngle2 = Vector(0, 180, 0);
+    a->m_cTriggersLeft = 4;
+    a->m_flHeight = 128;
+    a->m_hActivator = activator;
+    a->SetMoveDone(&CBaseToggle::AngularMoveDone);
+    a->m_vecFinalDest = Vector(7, 8, 9);
+    a->m_vecFinalAngle = Vector(0, 45, 0);
+    a->m_sMaster = S().AllocString("gate");
+    a->m_bitsDamageInflict = 0x41;
+
+    SaveArea area(S());
+    CSave save(&area.data);
+    ASSERT_EQ(a->Save(save), 1);
+    ASSERT_GT(area.data.size, 0);
+    area.Rewind();
+
+    Shuttle* b = NewShuttle(Vector(0, 0, 0));
+    CRestore restore(&area.data);
+    ASSERT_EQ(b->Restore(restore), 1);
+    EXPECT_FALSE(restore.Damaged());
+    EXPECT_EQ(b->m_toggle_state, TS_GOING_UP);
+    EXPECT_FLOAT_EQ(b->m_flActivateFinished, a->m_flActivateFinished);
+    EXPECT_FLOAT_EQ(b->m_flMoveDistance, 90);
+    EXPECT_FLOAT_EQ(b->m_flWait, -1);
+    EXPECT_FLOAT_EQ(b->m_flLip, 8);
+    EXPECT_FLOAT_EQ(b->m_flTWidth, 2);
+    EXPECT_FLOAT_EQ(b->m_flTLength, 3);
+    EXPECT_EQ(b->m_vecPosition1, Vector(1, 2, 3));
+    EXPECT_EQ(b->m_vecPosition2, Vector(4, 5, 6));
+    EXPECT_EQ(b->m_vecAngle1, Vector(0, 90, 0));
+    EXPECT_EQ(b->m_vecAngle2, Vector(0, 180, 0));
+    EXPECT_EQ(b->m_cTriggersLeft, 4);
+    EXPECT_FLOAT_EQ(b->m_flHeight, 128);
+    EXPECT_EQ(static_cast<CBaseEntity*>(b->m_hActivator), activator);
+    EXPECT_TRUE(b->m_pfnCallWhenMoveDone == static_cast<BASEPTR>(&CBaseToggle::AngularMoveDone));
+    EXPECT_EQ(b->m_vecFinalDest, Vector(7, 8, 9));
+    EXPECT_EQ(b->m_vecFinalAngle, Vector(0, 45, 0));
+    EXPECT_STREQ(STRING(b->m_sMaster), "gate");
+    EXPECT_EQ(b->m_bitsDamageInflict, 0x41);
+}
+
+}  // namespace

@@ -212,15 +212,4 @@ TEST_F(Toggle, MasterLocksUntilItLetsTheActivatorThrough) {
     EXPECT_EQ(gate->askedFor, nullptr);
 }
 
-TEST_F(Toggle, SaveTableNamesEveryFieldInTheSavedOrder) {
-    const char* expected[] = {
-        "m_toggle_state", "m_flActivateFinished", "m_flMoveDistance", "m_flWait",       "m_flLip",
-        "m_flTWidth",     "m_flTLength",          "m_vecPosition1",   "m_vecPosition2", "m_vecAngle1",
-        "m_vecAngle2",    "m_cTriggersLeft",      "m_flHeight",       "m_hActivator",   "m_pfnCallWhenMoveDone",
-        "m_vecFinalDest", "m_vecFinalAngle",      "m_sMaster",        "m_bitsDamageInflict",
-    };
-    ASSERT_EQ(CBaseToggle::m_SaveDataCount, 19);
-    for (int i = 0; i < 19; i++) EXPECT_STREQ(CBaseToggle::m_SaveData[i].fieldName, expected[i]) << i;
-}
-
 }  // namespace
