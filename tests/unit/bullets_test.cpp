@@ -134,8 +134,15 @@ TEST_F(Bullets, AHitOnTheWorldLeavesAGunshotMarkAndAShotUnderWaterBubbles) {
     ASSERT_TRUE(StartMap(map));
     DecalsPrecache();
     gSkillData.dmg_9mm_bullet = 10;
+    // The world's own object stands in for the world entity of a real level.
+    GetClassPtr(reinterpret_cast<CBaseEntity*>(&S().Edict(0)->vars));
     S().Msgs().Clear();
     Shoot(NewPoint(Vector()), 0, 64, BULLET_MONSTER_9MM);  // into the pillar at x 150
+
+    const auto marks = Effects(109);
+    ASSERT_EQ(marks.size(), 1u) << "the world is a brush model";
+    EXPECT_NEAR(marks[0]->writes[1].fvalue, 150, 0.1);
+    EXPECT_EQ(marks[0]->writes[4].ivalue, 0) << "entity 0, the world";
 
     const auto trails = Effects(114);
     ASSERT_EQ(trails.size(), 1u);
@@ -257,6 +264,45 @@ TEST_F(HitEffects, DecalsGoOnTheWorldAndBrushesOnlyAndRowsStayInTheTable) {
     ASSERT_EQ(high.size(), 1u);
     EXPECT_EQ(high[0]->writes[4].ivalue, 300 - 256);
     EXPECT_TRUE(Effects(TE_DECAL).empty());
+}
+
+// The exact payloads after the type byte, in write order.
+std::vector<int> Ints(const host::RecordedMessage& m) {
+    std::vector<int> out;
+    for (const auto& w : m.writes)
+        out.push_back(w.kind == host::WriteKind::Coord ? static_cast<int>(w.fvalue) : w.ivalue);
+    return out;
+}
+
+TEST_F(HitEffects, MarksRicochetsAndStreamsCarryTheirPayloads) {
+    TraceResult wall = TraceAt(Vector(0, 0, 64), Vector(400, 0, 64));
+    ASSERT_LT(wall.fraction, 1.0f);
+    const int x = static_cast<int>(wall.end_pos.x);
+    const int shot = gDecals[DECAL_GUNSHOT1 + 1].index;
+    S().Msgs().Clear();
+
+    UTIL_GunshotDecalTrace(&wall, DECAL_GUNSHOT1 + 1);
+    UTIL_PlayerDecalTrace(&wall, 3, DECAL_GUNSHOT1 + 1, false);
+    UTIL_PlayerDecalTrace(&wall, 3, 200, true);  // a custom spray passes the engine's index
+    UTIL_Ricochet(Vector(1, 2, 3), 0.75f);
+    UTIL_Ricochet(Vector(1, 2, 3), 40);  // clamped, not wrapped
+    g_Language = 1;
+    UTIL_BloodStream(Vector(4, 5, 6), Vector(0, 0, 1), BLOOD_COLOR_RED, 300);
+    TraceResult miss = wall;
+    miss.fraction = 1.0f;
+    UTIL_GunshotDecalTrace(&miss, DECAL_GUNSHOT1);  // nothing was hit: nothing sent
+
+    const auto& all = S().Msgs().All();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[0].dest, MSG_PAS);
+    EXPECT_EQ(Ints(all[0]), (std::vector<int>{109, x, 0, 64, 0, shot}));
+    EXPECT_EQ(all[1].dest, MSG_BROADCAST);
+    EXPECT_EQ(Ints(all[1]), (std::vector<int>{112, 3, x, 0, 64, 0, shot}));
+    EXPECT_EQ(Ints(all[2]), (std::vector<int>{112, 3, x, 0, 64, 0, 200}));
+    EXPECT_EQ(all[3].dest, MSG_PVS);
+    EXPECT_EQ(Ints(all[3]), (std::vector<int>{111, 1, 2, 3, 7}));
+    EXPECT_EQ(Ints(all[4]), (std::vector<int>{111, 1, 2, 3, 255}));
+    EXPECT_EQ(Ints(all[5]), (std::vector<int>{101, 4, 5, 6, 0, 0, 1, 0, 255})) << "red shows as 0 in German";
 }
 
 struct DripCase {

@@ -258,6 +258,33 @@ TEST_F(Gibs, TheyFlyBounceAndComeToRestOnTheFloor) {
     EXPECT_TRUE(EngineErrors().empty()) << EngineErrors().front();
 }
 
+TEST_F(Gibs, StickyGibsStickToTheWorldAndLeaveBlood) {
+    // The world's own object stands in for the world entity of a real level.
+    GetClassPtr(reinterpret_cast<CBaseEntity*>(&S().Edict(0)->vars));
+    ASSERT_STREQ(S().String(S().Edict(0)->vars.classname), "worldspawn");
+    Dummy* victim = NewDummy(Vector(0, 0, 0));
+    victim->m_pevSelf->solid = SOLID_NOT;
+    g_vecAttackDir = Vector(-1, 0, 0);  // they fly toward +x, into the pillar
+    CGib::SpawnStickyGibs(victim->m_pevSelf, Vector(100, 0, 60), 3);
+    const auto gibs = S().FindByClass("gib");
+    ASSERT_EQ(gibs.size(), 3u);
+    S().Msgs().Clear();
+    RunFrames(20);
+
+    int stuck = 0;
+    for (edict_s* gib : gibs) {
+        if (gib->free) continue;
+        stuck += gib->vars.movetype == MOVETYPE_NONE && gib->vars.velocity.IsZero();
+        EXPECT_NEAR(gib->vars.origin.x, 150, 2) << "at the pillar's face";
+    }
+    EXPECT_EQ(stuck, 3);
+    int stains = 0;
+    for (const auto& m : S().Msgs().All()) stains += !m.writes.empty() && m.writes[0].ivalue == 116;
+    EXPECT_EQ(stains, 3);
+    RunFrames(1000);
+    for (edict_s* gib : gibs) EXPECT_TRUE(gib->free) << "removed 10 s after sticking";
+}
+
 TEST_F(Gibs, SpeedIsCappedAlongTheSameDirection) {
     CGib* gib = GetClassPtr<CGib>(nullptr);
     gib->Spawn("models/hgibs.mdl");
