@@ -24,7 +24,10 @@ constexpr std::size_t kSentenceText = 64;
 // Copies at most capacity - 1 characters and always terminates.
 void CopyBounded(char* out, std::size_t capacity, const char* text) {
     if (!out || capacity == 0) return;
-    std::snprintf(out, capacity, "%s", text);
+    std::size_t length = text ? std::strlen(text) : 0;
+    if (length >= capacity) length = capacity - 1;
+    if (length > 0) std::memcpy(out, text, length);
+    out[length] = '\0';
 }
 
 // "!GROUPn" into the caller's buffer.
