@@ -1,5 +1,6 @@
-// Console, cvars, messages, random numbers, files, client queries and the
-// network operations (neutral until the clients and the network build).
+// Console, cvars, messages, random numbers, files and client queries. The
+// per-client state and the network operations are answered by the clients
+// (clients.cpp, network.cpp).
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -197,36 +198,8 @@ const char* GetPlayerAuthId(edict_s* e) {
 
 int IsDedicatedServer() { return R().dedicated ? 1 : 0; }
 
-void SetView(const edict_s* client, const edict_s* view) {
-    Runtime& r = R();
-    r.Record("SetView", {static_cast<float>(r.NumberOf(client)), static_cast<float>(r.NumberOf(view))});
-}
-
-void SetCrosshairAngle(const edict_s* client, float pitch, float yaw) {
-    Runtime& r = R();
-    r.Record("SetCrosshairAngle", {static_cast<float>(r.NumberOf(client)), pitch, yaw});
-}
-
-int SetClientListening(int receiver, int sender, int listen) {
-    R().Record("SetClientListening",
-               {static_cast<float>(receiver), static_cast<float>(sender), static_cast<float>(listen)});
-    return listen ? 1 : 0;
-}
-
 unsigned char* GetVisibleSet(const float*) { return R().allVisible.data(); }
 unsigned char* GetAudibleSet(const float*) { return R().allVisible.data(); }
-int CheckVisibility(const edict_s*, unsigned char* set) { return set ? 1 : 0; }
-
-void AddDeltaEncoder(const char* name, DeltaEncoderFn) { R().deltaEncoders.push_back(name ? name : ""); }
-int GetCurrentPlayer() { return R().currentPlayer; }
-int CanSkipPlayer(const edict_s*) { return 0; }
-int FindDeltaField(delta_s*, const char*) { return -1; }
-void SetDeltaFieldByIndex(delta_s*, int index) {
-    if (index >= 0) R().Record("SetDeltaFieldByIndex", {static_cast<float>(index)});
-}
-void UnsetDeltaFieldByIndex(delta_s*, int index) {
-    if (index >= 0) R().Record("UnsetDeltaFieldByIndex", {static_cast<float>(index)});
-}
 
 }  // namespace
 
@@ -256,8 +229,6 @@ void FillMiscOperations(enginefuncs_s& t) {
     t.CommandArgc = CommandArgc;
     t.RandomInt = RandomInt;
     t.RandomFloat = RandomFloat;
-    t.SetView = SetView;
-    t.SetCrosshairAngle = SetCrosshairAngle;
     t.LoadFile = LoadFile;
     t.FreeFile = FreeFile;
     t.GetInfoBuffer = GetInfoBuffer;
@@ -272,16 +243,8 @@ void FillMiscOperations(enginefuncs_s& t) {
     t.GetMovementInfo = GetMovementInfo;
     t.GetVisibleSet = GetVisibleSet;
     t.GetAudibleSet = GetAudibleSet;
-    t.CheckVisibility = CheckVisibility;
-    t.AddDeltaEncoder = AddDeltaEncoder;
-    t.GetCurrentPlayer = GetCurrentPlayer;
-    t.CanSkipPlayer = CanSkipPlayer;
-    t.FindDeltaField = FindDeltaField;
-    t.SetDeltaFieldByIndex = SetDeltaFieldByIndex;
-    t.UnsetDeltaFieldByIndex = UnsetDeltaFieldByIndex;
     t.SetCvarDirect = SetCvarDirect;
     t.AddServerCommand = AddServerCommand;
-    t.SetClientListening = SetClientListening;
     t.GetPlayerAuthId = GetPlayerAuthId;
     t.MessageWriteChar = MessageWriteChar;
     t.MessageWriteEntity = MessageWriteEntity;

@@ -111,7 +111,8 @@ void Runtime::RunFrame() {
         globals.time = static_cast<float>(frameStart);
         if (entries.StartFrame) entries.StartFrame();
 
-        // Clients: pre-think, movement commands, post-think (with the clients).
+        // Clients: put-ins, their commands, pre-think, movement, post-think.
+        clients.RunPlayers();
 
         // Entity physics and thinks in number order. The highest slot is read
         // again every turn: a think may create entities past it.
@@ -140,7 +141,7 @@ void Runtime::RunFrame() {
     inFrame_ = false;
 
     PerformPendingLevel();
-    // The network build per client comes here (with the clients).
+    clients.BuildNetwork();
 }
 
 }  // namespace host

@@ -162,6 +162,7 @@ void Runtime::RegisterCommands() {
                       levelActive_ ? mapName_.c_str() : "(none)", static_cast<double>(globals.time), UsedCount(),
                       maxEntities_, clients, maxClients_);
         print(text);
+        for (const std::string& line : this->clients.StatusLines()) print(line);
     });
     console.AddCommand("entities", [this, print] {
         const std::string wanted = console.Argc() > 1 ? console.Argv(1) : "";

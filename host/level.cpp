@@ -62,10 +62,7 @@ void Runtime::PerformPendingLevel() {
 // The world's factory, keys and spawn, then every map entity in file order.
 void Runtime::SpawnMapEntities(const std::string& fileName) {
     edict_s* worldEdict = &edicts_[0];
-    if (!RunFactory(worldEdict, "worldspawn") && !worldFactoryNoted_) {
-        worldFactoryNoted_ = true;
-        log.Print("note: the module has no \"worldspawn\" factory\n");
-    }
+    RunFactory(worldEdict, "worldspawn");  // StartLevel made sure there is one
 
     const std::vector<MapEntity>& entities = world.Entities();
     std::size_t first = 0;
@@ -118,6 +115,13 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     }
     if (!module_) {
         log.Print("ERROR: no module loaded\n");
+        mapFailed_ = true;
+        return false;
+    }
+    // Every level starts with the world's object: without one nothing of the
+    // level could run, so the old level goes on.
+    if (!Factory("worldspawn")) {
+        log.Print("ERROR: the module has no \"worldspawn\" factory\n");
         mapFailed_ = true;
         return false;
     }
@@ -180,6 +184,8 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
         encodersRegistered_ = true;
         entries.RegisterEncoders();
     }
+    // Connected clients take their slots again; then the baselines.
+    clients.LevelStarted();
     inLevelStart_ = false;
 
     if (printLevelStart) log.Print("Level \"" + name + "\" started\n");

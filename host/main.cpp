@@ -160,10 +160,11 @@ int main(int argc, char** argv) {
 
     Driver driver(server, line.realtime);
     bool botsNoted = false;
+    // -bots N: N bots join once the first map runs.
     auto noteBots = [&] {
         if (line.bots > 0 && !botsNoted && server.LevelActive()) {
             botsNoted = true;
-            server.Logs().Print("bots are not available yet\n");
+            for (int i = 1; i <= line.bots; ++i) server.AddClient("bot" + std::to_string(i), {}, true);
         }
     };
 
@@ -202,13 +203,9 @@ int main(int argc, char** argv) {
         while (!driver.Done()) driver.Frame();
     }
 
-    if (timed) {
-        int clients = 0;
-        host::Runtime& runtime = server.Internals();
-        for (int i = 1; i <= runtime.MaxClients(); ++i)
-            if (runtime.ClientConnected(i)) ++clients;
-        if (clients == 0) server.Logs().Print("no clients\n");
-    }
+    // The score board: one line per client (name, user id, frags, deaths).
+    if (timed)
+        for (const std::string& score : server.Scoreboard()) server.Logs().Print(score);
 
     if (server.MapFailed()) return 3;
     const auto& errors = server.Logs().EngineErrors();

@@ -3,6 +3,8 @@ target_sources(sorrel_hostlib PRIVATE
   engine_ops.cpp engine_ops_world.cpp engine_ops_misc.cpp
   info_buffer.cpp host_commands.cpp server.cpp
   physics.cpp)
+# Clients: connection, player frames and the movement callbacks, the network build.
+target_sources(sorrel_hostlib PRIVATE clients.cpp player_frame.cpp network.cpp server_clients.cpp)
 
 # Models: studio model files and sprites, and the operations that read them.
 target_sources(sorrel_hostlib PRIVATE models.cpp)

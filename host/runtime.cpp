@@ -93,6 +93,7 @@ Runtime::Runtime(const Options& opts)
     RegisterServiceCommands(console, log, messages, random);
     RegisterCommands();
     FillEngineTable(engine);
+    clients.Init();
 }
 
 Runtime::~Runtime() {
@@ -127,7 +128,7 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
     switch (dest) {
         case MSG_ONE:
         case MSG_ONE_UNRELIABLE:
-            if (ClientConnected(target)) receivers.push_back(target);
+            if (clients.Receives(target)) receivers.push_back(target);
             break;
         case MSG_BROADCAST:
         case MSG_ALL:
@@ -137,7 +138,7 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
         case MSG_PAS_R:
             // Every client sees and hears everything (H17).
             for (int i = 1; i <= maxClients_; ++i)
-                if (ClientConnected(i)) receivers.push_back(i);
+                if (clients.Receives(i)) receivers.push_back(i);
             break;
         default:
             // Init goes to the sign-on data of later connections; no spectator

@@ -22,6 +22,7 @@
 #include "random.h"
 #include "server.h"
 #include "world.h"
+#include "clients.h"
 
 namespace host {
 
@@ -205,6 +206,7 @@ public:
     std::vector<int> userIds;
     std::vector<std::string> authIds;
     int currentPlayer = -1;  // GetCurrentPlayer during the network build
+    Clients clients{*this};  // connections, player frames, network build (clients.h)
     bool dedicated = true;
 
     bool quitRequested = false;
@@ -253,7 +255,6 @@ private:
     bool inLevelStart_ = false;
     bool mapFailed_ = false;
     bool encodersRegistered_ = false;
-    bool worldFactoryNoted_ = false;
     std::string mapName_;
     std::string mapText_;  // of a level started from text, for "restart"
     bool mapFromText_ = false;

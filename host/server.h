@@ -10,6 +10,7 @@
 #include "common/edict.h"
 #include "common/engine_api.h"
 #include "common/entry_api.h"
+#include "clients.h"
 #include "console.h"
 #include "files.h"
 #include "log.h"
@@ -127,6 +128,38 @@ public:
     bool QuitRequested() const;   // "quit" was run
     // Everything else the engine records (sounds, events, decals, calls...).
     Runtime& Internals();
+
+    // --- clients (clients.cpp) ----------------------------------------------
+    // Connects a scripted client (or a bot) with these user-info keys; the
+    // slot (1-based edict number), or -1 with the reason in refusal. It is put
+    // in server during a later frame.
+    int AddClient(const std::string& name, const std::vector<std::pair<std::string, std::string>>& keys = {},
+                  bool bot = false, const std::string& authId = {}, std::string* refusal = nullptr);
+    bool DropClient(int slot, const std::string& reason = "dropped by the test");
+    bool ClientCommand(int slot, const std::string& text);  // as "cmd"
+    bool SetInfo(int slot, const std::string& key, const std::string& value, std::string* error = nullptr);
+    // The user command sent every frame from now on (impulse once); see "input".
+    bool SetInput(int slot, float forward, float side, float up, int buttons, const Vector& viewAngles,
+                  int impulse = 0, int msec = 0);
+    bool SetPos(int slot, const Vector& origin);
+    bool SetPos(int slot, const Vector& origin, const Vector& viewAngles);
+    bool SetAuthId(int slot, const std::string& id);
+    bool SetPredicts(int slot, bool predicts);  // CanSkipPlayer, host_flags bit 1, send_weapons
+    // Marks an entity out of (or back into) every client's visible and audible sets.
+    void SetVisible(int number, bool visible);
+    int FindClient(const std::string& nameOrUserId) const;  // -1 none
+    int ClientByUserId(int userId) const;
+    edict_s* ClientEdict(int slot);  // null unless connected
+    int UserId(int slot) const;      // -1 unless connected
+    bool InServer(int slot) const;   // put in: messages reach it
+    // What a client received: messages, PrintToClient and SendClientCommand texts.
+    std::vector<const RecordedMessage*> ClientMessages(int slot) const;
+    std::vector<std::string> ClientPrints(int slot) const;
+    std::vector<std::string> ClientCommandsSent(int slot) const;
+    // The client's last network picture (entities with their states, client
+    // data, weapon data); null unless connected.
+    const NetworkPicture* Picture(int slot) const;
+    std::vector<std::string> Scoreboard() const;
 
 private:
     std::unique_ptr<Runtime> runtime_;

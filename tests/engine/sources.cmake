@@ -3,3 +3,10 @@ target_sources(sorrel_tests PRIVATE engine/binding_test.cpp engine/keyvalue_test
 target_sources(sorrel_tests PRIVATE engine/startup_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/save_fields_test.cpp engine/save_entities_test.cpp
   engine/save_globals_test.cpp engine/save_damage_test.cpp)
+# The rules at level start (script, choice, replacement).
+target_sources(sorrel_tests PRIVATE engine/rules_level_test.cpp)
+# The client and frame hooks through the host.
+target_sources(sorrel_tests PRIVATE engine/client_hooks_test.cpp)
+target_sources(sorrel_tests PRIVATE engine/world_start_test.cpp engine/world_keys_test.cpp
+  engine/world_decal_test.cpp)
+target_sources(sorrel_tests PRIVATE engine/player_host_test.cpp)

@@ -18,15 +18,14 @@ protected:
     }
 };
 
+// The level's list is the one the world makes at the level start.
 TEST_F(SoundListThroughHost, ReportsItsCountsEveryThink) {
     static cvar_record_s display{"displaysoundlist", "1", 0, 1.0f, nullptr};
     if (S().Engine().GetCvarPointer("displaysoundlist")) S().Command("displaysoundlist 1");
     else S().Engine().RegisterCvar(&display);
     ASSERT_TRUE(StartRoom());
+    S().Logs().Clear();
 
-    edict_s* list = Spawn("soundent");
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->vars.solid, SOLID_NOT);
     RunFrames(99);
     EXPECT_TRUE(Alerts(at_aiconsole).empty()) << "the first think comes 1 s after the spawn";
     S().RunSeconds(0.35f);
@@ -38,7 +37,10 @@ TEST_F(SoundListThroughHost, ReportsItsCountsEveryThink) {
 
 TEST_F(SoundListThroughHost, StaysQuietByDefault) {
     ASSERT_TRUE(StartRoom());
-    ASSERT_NE(Spawn("soundent"), nullptr);
+    S().Logs().Clear();
+    edict_s* list = Spawn("soundent");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->vars.solid, SOLID_NOT);
     S().RunSeconds(2.0f);
     EXPECT_TRUE(Alerts(at_aiconsole).empty());
 }

@@ -16,6 +16,13 @@
 // Spawn: brush models "*N" take their bounds), "skin".
 // Everything the host calls is appended to probe_log ("init;", "key:CLASS:KEY;",
 // "spawn:N;", "activate:COUNT:MAX;", "encoders;", "blocked:PUSHER:BLOCKER;").
+// Client entry points append to probe_client_log instead ("connect:N:NAME:ADDRESS;",
+// "putin:N:TIME;", "disconnect:N;", "kill:N;", "command:N:ARGC:ARGV0[:ARGV1];",
+// "userinfo:N:NETNAME:INFONAME;"); ClientConnect refuses the name "reject_me".
+// Client commands it acts on: "send_drop" (SendClientCommand "drop\n"), "ban_me"
+// (ServerCommand "banid 0 <auth id> kick"). Per-frame calls are counted in
+// probe_counts (ProbeCount). AddToFullPack sends every entity with a model and
+// every player; the encoders unset "origin[0]" of every delta.
 // Built twice: PROBE_REFUSE makes GetEntityAPI2 refuse every version.
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +31,7 @@
 #include "common/const.h"
 #include "common/engine_api.h"
 #include "common/entry_api.h"
+#include "common/network.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -51,7 +59,26 @@ struct ProbeObject {
 
 }  // namespace
 
+// Counters of the per-frame client calls, by ProbeCount.
+enum ProbeCount {
+    CountPreThink,
+    CountPostThink,
+    CountCmdStart,
+    CountCmdEnd,
+    CountFullPack,
+    CountClientData,
+    CountWeaponData,
+    CountVisibility,
+    CountBaseline,
+    CountInstanced,
+    CountEncode,
+    CountSlots
+};
+
 extern "C" {
+__attribute__((visibility("default"))) char probe_client_log[16384];
+__attribute__((visibility("default"))) int probe_counts[CountSlots];
+__attribute__((visibility("default"))) unsigned probe_last_seed;
 __attribute__((visibility("default"))) char probe_log[8192];
 __attribute__((visibility("default"))) int probe_pm_calls;
 __attribute__((visibility("default"))) int probe_start_frames;
@@ -166,7 +193,136 @@ void Activate(edict_s*, int count, int maxClients) {
     Log(line);
 }
 
-void Encoders() { Log("encoders;"); }
+void Create(entvars_s* vars);
+
+void ClientLog(const char* text) {
+    const std::size_t used = std::strlen(probe_client_log);
+    std::snprintf(probe_client_log + used, sizeof(probe_client_log) - used, "%s", text);
+}
+
+const char* Text(string_t handle) { return handle ? g_globals->string_base + handle : ""; }
+
+int Connect(edict_s* e, const char* name, const char* address, char reject[128]) {
+    char line[200];
+    std::snprintf(line, sizeof(line), "connect:%d:%s:%s;", Number(e), name, address);
+    ClientLog(line);
+    if (std::strcmp(name, "reject_me") == 0) {
+        std::snprintf(reject, 128, "%s", "probe says no");
+        return 0;
+    }
+    return 1;
+}
+
+void PutIn(edict_s* e) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "putin:%d:%g;", Number(e), static_cast<double>(g_globals->time));
+    ClientLog(line);
+    Create(&e->vars);
+    e->vars.flags |= FL_CLIENT;
+    e->vars.solid = SOLID_SLIDEBOX;
+    const Vector mins(-16, -16, -36), maxs(16, 16, 36);
+    g_engine.SetSize(e, mins, maxs);
+}
+
+void Disconnect(edict_s* e) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "disconnect:%d;", Number(e));
+    ClientLog(line);
+}
+
+void Kill(edict_s* e) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "kill:%d;", Number(e));
+    ClientLog(line);
+}
+
+void Command(edict_s* e) {
+    const int argc = g_engine.CommandArgc();
+    char line[160];
+    if (argc > 1)
+        std::snprintf(line, sizeof(line), "command:%d:%d:%.40s:%.40s;", Number(e), argc, g_engine.CommandArgv(0),
+                      g_engine.CommandArgv(1));
+    else
+        std::snprintf(line, sizeof(line), "command:%d:%d:%.40s;", Number(e), argc, g_engine.CommandArgv(0));
+    ClientLog(line);
+    if (!std::strcmp(g_engine.CommandArgv(0), "send_drop")) g_engine.SendClientCommand(e, "drop\n");
+    if (!std::strcmp(g_engine.CommandArgv(0), "ban_me")) {
+        char ban[96];
+        std::snprintf(ban, sizeof(ban), "banid 0 %s kick\n", g_engine.GetPlayerAuthId(e));
+        g_engine.ServerCommand(ban);
+    }
+}
+
+void UserInfo(edict_s* e, char* info) {
+    char line[160];
+    std::snprintf(line, sizeof(line), "userinfo:%d:%s:%s;", Number(e), Text(e->vars.netname),
+                  g_engine.InfoKeyValue(info, "name"));
+    ClientLog(line);
+}
+
+void PreThink(edict_s*) { ++probe_counts[CountPreThink]; }
+void PostThink(edict_s*) { ++probe_counts[CountPostThink]; }
+void CmdStart(const edict_s*, const usercmd_s*, unsigned seed) {
+    ++probe_counts[CountCmdStart];
+    probe_last_seed = seed;
+}
+void CmdEnd(const edict_s*) { ++probe_counts[CountCmdEnd]; }
+
+void Visibility(edict_s* view, edict_s* client, unsigned char** pvs, unsigned char** pas) {
+    ++probe_counts[CountVisibility];
+    const edict_s* eye = view ? view : client;
+    const Vector at = eye->vars.origin + eye->vars.view_ofs;
+    *pvs = g_engine.GetVisibleSet(at);
+    *pas = g_engine.GetAudibleSet(at);
+}
+
+int FullPack(entity_state_s* state, int number, edict_s* e, edict_s* host, int, int player, unsigned char* set) {
+    ++probe_counts[CountFullPack];
+    if (!player && e->vars.modelindex == 0) return 0;
+    if (e != host && !g_engine.CheckVisibility(e, set)) return 0;
+    *state = entity_state_s{};
+    state->entity_type = ENTITY_NORMAL;
+    state->index = number;
+    state->origin = e->vars.origin;
+    state->modelindex = e->vars.modelindex;
+    state->health = static_cast<int>(e->vars.health);
+    return 1;
+}
+
+void ClientData(const edict_s* e, int sendWeapons, clientdata_s* data) {
+    ++probe_counts[CountClientData];
+    data->origin = e->vars.origin;
+    data->flags = e->vars.flags;
+    data->next_attack = sendWeapons ? 1.5f : 0.f;
+}
+
+int WeaponData(edict_s*, weapon_data_s* records) {
+    ++probe_counts[CountWeaponData];
+    records[2].weapon_id = 2;
+    records[2].clip = 7;
+    return 1;
+}
+
+void Baseline(int, int number, entity_state_s* baseline, edict_s* e, int, Vector, Vector) {
+    ++probe_counts[CountBaseline];
+    baseline->index = number;
+    baseline->origin = e->vars.origin;
+}
+
+void Instanced() { ++probe_counts[CountInstanced]; }
+
+void Encode(delta_s* description, const unsigned char*, const unsigned char*) {
+    ++probe_counts[CountEncode];
+    g_engine.UnsetDeltaFieldByIndex(description, g_engine.FindDeltaField(description, "origin[0]"));
+    g_engine.SetDeltaFieldByIndex(description, g_engine.FindDeltaField(description, "no_such_field"));
+}
+
+void Encoders() {
+    Log("encoders;");
+    g_engine.AddDeltaEncoder("Entity_Encode", Encode);
+    g_engine.AddDeltaEncoder("Custom_Encode", Encode);
+    g_engine.AddDeltaEncoder("Player_Encode", Encode);
+}
 void StartFrame() { ++probe_start_frames; }
 
 void Fill(entry_table_s* table) {
@@ -181,6 +337,22 @@ void Fill(entry_table_s* table) {
     table->ServerActivate = Activate;
     table->RegisterEncoders = Encoders;
     table->StartFrame = StartFrame;
+    table->ClientConnect = Connect;
+    table->ClientPutInServer = PutIn;
+    table->ClientDisconnect = Disconnect;
+    table->ClientKill = Kill;
+    table->ClientCommand = Command;
+    table->ClientUserInfoChanged = UserInfo;
+    table->PlayerPreThink = PreThink;
+    table->PlayerPostThink = PostThink;
+    table->CmdStart = CmdStart;
+    table->CmdEnd = CmdEnd;
+    table->SetupVisibility = Visibility;
+    table->AddToFullPack = FullPack;
+    table->UpdateClientData = ClientData;
+    table->GetWeaponData = WeaponData;
+    table->CreateBaseline = Baseline;
+    table->CreateInstancedBaselines = Instanced;
 }
 
 void Create(entvars_s* vars) {

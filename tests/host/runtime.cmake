@@ -10,6 +10,8 @@ target_sources(sorrel_tests PRIVATE
   host/host_command_test.cpp
   host/physics_test.cpp
   host/pusher_test.cpp)
+# Clients: connections, commands, bans, the network build; movement through the real module.
+target_sources(sorrel_tests PRIVATE host/clients_test.cpp host/player_movement_test.cpp)
 
 # A module with no game logic, for the host's own mechanics; and the same
 # module refusing every interface version.

@@ -6,14 +6,23 @@
 
 namespace sound_test {
 
-void SoundHostTest::SetUp() {
-    // The tables are process-wide and load once; each test starts unloaded.
+namespace {
+
+// The tables are process-wide and load once: unloaded, a test decides when
+// they load.
+void ForgetTables() {
     fSentencesInit = false;
     gcallsentences = 0;
     std::memset(gszallsentencenames, 0, sizeof(gszallsentencenames));
     std::memset(rgsentenceg, 0, sizeof(rgsentenceg));
     fTextureTypeInit = false;
     gcTextures = 0;
+}
+
+}  // namespace
+
+void SoundHostTest::SetUp() {
+    ForgetTables();
     LinkedHostTest::SetUp();
 }
 
@@ -31,6 +40,9 @@ void SoundHostTest::Start() {
 
 void SoundHostTest::Start(const host::MapBuilder& map) {
     ASSERT_TRUE(StartMap(map, "soundtest"));
+    // The world's precache loaded the tables and reported on them.
+    ForgetTables();
+    server_->Logs().Clear();
     server_->ClearSounds();
 }
 

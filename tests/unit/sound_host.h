@@ -19,7 +19,8 @@ protected:
 
     // Files of the game directory; put them before the module reads them.
     const host_test::TempGameDir& Game() const { return game_; }
-    // Starts the map (default: a plain room) and forgets its sounds.
+    // Starts the map (default: a plain room) and forgets its sounds, its
+    // reports and the tables the world loaded.
     void Start();
     void Start(const host::MapBuilder& map);
 

@@ -18,6 +18,7 @@ protected:
     void SetUp() override {
         LinkedHostTest::SetUp();
         ASSERT_TRUE(StartRoom());
+        S().Logs().Clear();  // the level start's reports are not the list's
     }
     CSoundEnt* Make() {
         CSoundEnt* list = GetClassPtr<CSoundEnt>(nullptr);
@@ -130,6 +131,8 @@ TEST_F(SoundList, BadIndicesAndListTypesAreReported) {
 }
 
 TEST_F(SoundList, WithoutAListOrWithAStaleOneNothingHappens) {
+    ASSERT_NE(pSoundEnt, nullptr) << "the world makes the level's list";
+    S().FreeEdict(pSoundEnt->edict());
     EXPECT_EQ(CSoundEnt::ActiveList(), SOUNDLIST_EMPTY);
     EXPECT_EQ(CSoundEnt::SoundPointerForIndex(0), nullptr);
     CSoundEnt::InsertSound(bits_SOUND_COMBAT, Vector(), 100, 1.0f);

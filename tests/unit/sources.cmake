@@ -52,3 +52,21 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/combat_test.cpp
   unit/bullets_test.cpp
 )
+# The rules interface, single play, the skill refresh and the rules' choice.
+target_sources(sorrel_unit_tests PRIVATE unit/rules_test.cpp)
+# The client hooks, the network picture and the HUD (linked host).
+target_sources(sorrel_unit_tests PRIVATE unit/client_network_test.cpp unit/client_hud_test.cpp unit/client_hooks_test.cpp)
+# The world entity: decal indices, the body queue, the level globals (linked host).
+target_sources(sorrel_unit_tests PRIVATE unit/world_test.cpp)
+# The player entity: spawn, thinks, saved fields, animation, water, suit
+# voice and sound (linked host).
+target_sources(sorrel_unit_tests PRIVATE
+  unit/player_host.cpp
+  unit/player_spawn_test.cpp
+  unit/player_think_test.cpp
+  unit/player_save_test.cpp
+  unit/player_anim_test.cpp
+  unit/player_water_test.cpp
+  unit/player_suit_test.cpp
+  unit/player_misc_test.cpp
+)

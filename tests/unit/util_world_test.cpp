@@ -32,21 +32,25 @@ protected:
 };
 
 TEST_F(UtilWorld, EntitiesInBoxListsOverlapsByFlagsUpToMax) {
-    CBaseEntity* inside = Box({-10, -10, -10}, {10, 10, 10}, FL_MONSTER);
-    CBaseEntity* touching = Box({50, 0, 0}, {60, 10, 10});  // its face lies on the box's face
-    Box({51, 0, 0}, {60, 10, 10}, FL_MONSTER);              // beyond on x
-    edict_s* bare = S().Engine().CreateEntity();            // no object: never listed
-    bare->vars.absmin = Vector(-5, -5, -5);
-    bare->vars.absmax = Vector(5, 5, 5);
+    // Away from the origin, where the world's own unlinked entities (sound
+    // list, body queue) have their zero boxes.
+    const Vector at(150, 150, 100);
+    CBaseEntity* inside = Box(at + Vector(-10, -10, -10), at + Vector(10, 10, 10), FL_MONSTER);
+    CBaseEntity* touching = Box(at + Vector(50, 0, 0), at + Vector(60, 10, 10));  // its face lies on the box's face
+    Box(at + Vector(51, 0, 0), at + Vector(60, 10, 10), FL_MONSTER);              // beyond on x
+    edict_s* bare = S().Engine().CreateEntity();                                  // no object: never listed
+    bare->vars.absmin = at + Vector(-5, -5, -5);
+    bare->vars.absmax = at + Vector(5, 5, 5);
 
+    const Vector lo = at + Vector(-50, -50, -50), hi = at + Vector(50, 50, 50);
     CBaseEntity* list[8] = {};
-    ASSERT_EQ(UTIL_EntitiesInBox(list, 8, Vector(-50, -50, -50), Vector(50, 50, 50), 0), 2);
+    ASSERT_EQ(UTIL_EntitiesInBox(list, 8, lo, hi, 0), 2);
     EXPECT_EQ(list[0], inside);
     EXPECT_EQ(list[1], touching);
-    EXPECT_EQ(UTIL_EntitiesInBox(list, 8, Vector(-50, -50, -50), Vector(50, 50, 50), FL_MONSTER), 1);
+    EXPECT_EQ(UTIL_EntitiesInBox(list, 8, lo, hi, FL_MONSTER), 1);
     EXPECT_EQ(list[0], inside);
-    EXPECT_EQ(UTIL_EntitiesInBox(list, 1, Vector(-50, -50, -50), Vector(50, 50, 50), 0), 1) << "stops at max";
-    EXPECT_EQ(UTIL_EntitiesInBox(list, 0, Vector(-50, -50, -50), Vector(50, 50, 50), 0), 0);
+    EXPECT_EQ(UTIL_EntitiesInBox(list, 1, lo, hi, 0), 1) << "stops at max";
+    EXPECT_EQ(UTIL_EntitiesInBox(list, 0, lo, hi, 0), 0);
 }
 
 TEST_F(UtilWorld, MonstersInSphereMeasuresHeightToTheBoxMiddle) {

@@ -1,0 +1,35 @@
+// What the rules read of players, weapons, items and ammunition: each
+// function stands for the one member it names. The weapon, item and
+// ammunition classes come with the weapon work; until then their bodies in
+// rules_seams.cpp are placeholders, replaced by the member access named
+// here. Every function accepts null.
+#pragma once
+
+#include "rules/rules_fwd.h"
+
+// The object as an entity (its entity variables): the implicit upcast.
+CBaseEntity* RulesPlayerEntity(CBasePlayer* player);
+CBaseEntity* RulesWeaponEntity(CBasePlayerItem* weapon);
+CBaseEntity* RulesItemEntity(CItem* item);
+CBaseEntity* RulesAmmoEntity(CBasePlayerAmmo* ammo);
+
+// player->m_flFallVelocity; null when there is no player.
+float* RulesFallVelocity(CBasePlayer* player);
+// player->m_pActiveItem.
+CBasePlayerItem* RulesActiveItem(CBasePlayer* player);
+// player->HasPlayerItem(weapon).
+int RulesHasPlayerItem(CBasePlayer* player, CBasePlayerItem* weapon);
+// player->AmmoInventory(index).
+int RulesAmmoInventory(CBasePlayer* player, int index);
+// CBasePlayer::GetAmmoIndex(name): 1..31, or -1.
+int RulesAmmoIndex(const char* ammoName);
+
+// weapon->CanHolster().
+int RulesCanHolster(CBasePlayerItem* weapon);
+// The weapon's item-info entry: pszAmmo1 (null for none) and iMaxAmmo1.
+const char* RulesPrimaryAmmoName(CBasePlayerItem* weapon);
+int RulesPrimaryAmmoMax(CBasePlayerItem* weapon);
+
+// EntSelectSpawnPoint(player): the spawn-point choice; never null (the
+// world when the map has no spawn point).
+edict_s* RulesSelectSpawnPoint(CBasePlayer* player);
