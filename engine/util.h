@@ -4,6 +4,7 @@
 // groups below.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/const.h"
@@ -13,9 +14,18 @@
 class CBaseEntity;
 
 // ---- Text handles ----------------------------------------------------------
-inline const char* STRING(string_t handle) { return gpGlobals->string_base + handle; }
+// Handles are offsets from the string base and may point at any text of the
+// process (module literals too), so the sums are done on addresses: on i386
+// they wrap the way the engine expects, with no pointer arithmetic across objects.
+inline const char* STRING(string_t handle) {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(gpGlobals->string_base) +
+                                         static_cast<std::uintptr_t>(static_cast<std::uint32_t>(handle)));
+}
 // A handle onto text the module keeps alive (literals); the text is not copied.
-inline string_t MAKE_STRING(const char* text) { return static_cast<string_t>(text - gpGlobals->string_base); }
+inline string_t MAKE_STRING(const char* text) {
+    return static_cast<string_t>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text) -
+                                                            reinterpret_cast<std::uintptr_t>(gpGlobals->string_base)));
+}
 inline bool FStringNull(string_t handle) { return handle == 0; }
 inline bool FStrEq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 // Equal without regard to (ASCII) case.

@@ -51,7 +51,9 @@ void SetPlayerMovementKeys(CBasePlayer* player) {
 void CBasePlayer::Spawn() {
     entvars_s* vars = m_pevSelf;
 
-    vars->classname = MAKE_STRING("player");
+    // Interned: a handle onto a module literal lies outside the string
+    // arena, and reading it back is pointer arithmetic out of bounds.
+    vars->classname = ALLOC_STRING("player");
     vars->health = 100;
     vars->armorvalue = 0;
     vars->takedamage = DAMAGE_AIM;

@@ -42,6 +42,7 @@ TEST_F(Suit, ASentenceIsSaidATenthLaterAndNotRepeatedWithinItsTime) {
     EXPECT_TRUE(Said().empty());
     At(10.1f);
     EXPECT_EQ(Said(), std::vector<std::string>{Number("HEV_DMG4")});
+    EXPECT_EQ(SoundsOf(p_->edict()).back().channel, CHAN_STATIC) << "the suit's channel";
     EXPECT_FLOAT_EQ(p_->m_flSuitUpdate, 13.6f);
 
     SetTime(20);  // 10 s later: still within the 30 s

@@ -12,17 +12,24 @@ namespace player_test {
 namespace {
 
 // A train or mounted gun standing in for the map entities: its controls are
-// always in reach, and it records how it was used.
+// always in reach, and it records how it was used (in the entity's own
+// memory, which is freed without a destructor).
 class TestControls : public CBaseEntity {
 public:
-    bool controls = true;
-    std::vector<std::pair<int, float>> uses;  // (use type, value)
+    struct UseRecord {
+        int type;
+        float value;
+        bool operator==(const UseRecord& o) const { return type == o.type && value == o.value; }
+    };
+    UseRecord used[8];
+    int useCount;
     int ObjectCaps() override { return FCAP_DIRECTIONAL_USE; }
-    bool OnControls(entvars_s*) override { return controls; }
+    bool OnControls(entvars_s*) override { return true; }
     void Use(CBaseEntity*, CBaseEntity*, USE_TYPE type, float value) override {
-        uses.emplace_back(type, value);
+        if (useCount < 8) used[useCount++] = UseRecord{type, value};
         m_pevSelf->speed += 100 * value;
     }
+    std::vector<UseRecord> Uses() const { return std::vector<UseRecord>(used, used + useCount); }
 };
 
 class Think : public PlayerHost {
@@ -222,13 +229,13 @@ TEST_F(Think, AMountedGunFiresWhileItsControlsAreHeldAndLetsGoOtherwise) {
     p_->m_pTank = gun;
     p_->PostThink();
     p_->PostThink();
-    ASSERT_EQ(gun->uses.size(), 2u);
-    EXPECT_EQ(gun->uses[0], std::make_pair(static_cast<int>(USE_SET), 2.0f));
+    ASSERT_EQ(gun->useCount, 2);
+    EXPECT_EQ(gun->used[0], (TestControls::UseRecord{USE_SET, 2.0f}));
 
     v_->weaponmodel = S().AllocString("models/p_9mmAR.mdl");  // a weapon out lets go of the gun
     p_->PostThink();
-    ASSERT_EQ(gun->uses.size(), 3u);
-    EXPECT_EQ(gun->uses[2], std::make_pair(static_cast<int>(USE_OFF), 0.0f));
+    ASSERT_EQ(gun->useCount, 3);
+    EXPECT_EQ(gun->used[2], (TestControls::UseRecord{USE_OFF, 0.0f}));
     EXPECT_FALSE(p_->m_pTank);
 }
 
@@ -253,17 +260,17 @@ TEST_F(Think, ATrainIsDrivenFromItsControlsUntilThePlayerStrafesOrLeaves) {
     p_->PreThink();
     EXPECT_EQ(v_->flags & FL_ONTRAIN, FL_ONTRAIN);
     EXPECT_EQ(v_->velocity, g_vecZero);
-    ASSERT_EQ(train->uses.size(), 1u);
-    EXPECT_EQ(train->uses[0], std::make_pair(static_cast<int>(USE_SET), 1.0f));
+    ASSERT_EQ(train->useCount, 1);
+    EXPECT_EQ(train->used[0], (TestControls::UseRecord{USE_SET, 1.0f}));
     EXPECT_EQ(p_->m_iTrain, TRAIN_MEDIUM | TRAIN_NEW) << "100 of 300";
     p_->m_afButtonLast = v_->button;
 
     p_->PreThink();  // held, not pressed: no new use
-    EXPECT_EQ(train->uses.size(), 1u);
+    EXPECT_EQ(train->useCount, 1);
 
     v_->button = IN_BACK;
     p_->PreThink();
-    EXPECT_EQ(train->uses.back(), std::make_pair(static_cast<int>(USE_SET), -1.0f));
+    EXPECT_EQ(train->used[train->useCount - 1], (TestControls::UseRecord{USE_SET, -1.0f}));
     EXPECT_EQ(p_->m_iTrain, TRAIN_NEUTRAL | TRAIN_NEW);
 
     v_->button = IN_MOVELEFT | IN_JUMP;
@@ -293,7 +300,7 @@ TEST_F(Think, JumpingOffOrAnUncontrollableTrainReleasesIt) {
     p_->m_iTrain = TRAIN_ACTIVE | TRAIN_FAST;
     EXPECT_TRUE(p_->UpdateTrainControls());
     EXPECT_EQ(p_->m_iTrain, TRAIN_NEW);
-    EXPECT_TRUE(train->uses.empty());
+    EXPECT_EQ(train->useCount, 0);
 }
 
 TEST_F(Think, AJumpNeedsAFreshPressOnTheGround) {
