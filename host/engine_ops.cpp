@@ -67,8 +67,12 @@ void SetModel(edict_s* e, const char* name) {
 
 int ModelIndex(const char* name) {
     Runtime& r = R();
-    const int index = (name && *name) ? r.IndexOf("model", name) : 0;
-    if (index == 0) r.log.ConsoleMessage(at_warning, std::string("ModelIndex: unknown model \"") + (name ? name : "") + "\"\n");
+    // An empty name is "no model" (a player without a weapon asks every frame): 0, quietly.
+    if (!name || !*name) return 0;
+    const int index = r.IndexOf("model", name);
+    // An unknown name is warned about once per level, so a per-frame question cannot flood the record.
+    if (index == 0 && r.unknownModelsWarned.insert(name).second)
+        r.log.ConsoleMessage(at_warning, std::string("ModelIndex: unknown model \"") + name + "\"\n");
     return index;
 }
 

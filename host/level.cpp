@@ -24,6 +24,7 @@ void Runtime::ClearLevel() {
     freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
     levelActive_ = false;
     precaches.clear();
+    unknownModelsWarned.clear();
     for (auto& index : precacheIndex_) index.clear();
     modelNames_.assign(1, std::string());
     for (auto& style : lightStyles) style.clear();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -179,6 +180,7 @@ public:
     entry_table_s entries{};
 
     std::vector<Precache> precaches;
+    std::set<std::string> unknownModelsWarned;  // ModelIndex names already warned about this level
     std::vector<std::string> serverCommands;
     std::vector<SoundRecord> sounds;
     std::vector<EventRecord> events;
@@ -215,6 +217,11 @@ public:
     bool printLevelStart = true;
 
     void Record(const std::string& name, std::vector<float> args, const std::string& text = {});
+
+    // The module's calls through the operation table it was handed, by slot
+    // and in all (operation_count.cpp); the host's own calls are not counted.
+    std::array<std::uint32_t, ENGINE_OPERATION_SLOTS> operationCalls{};
+    std::uint64_t operationCallTotal = 0;
 
 private:
     friend class Server;
@@ -271,5 +278,8 @@ private:
 
 // Fills every operation slot with the host's functions (engine_ops.cpp).
 void FillEngineTable(enginefuncs_s& table);
+// The table handed to the module: each slot set in real counts the call in
+// Runtime::operationCalls, then runs the host's operation.
+enginefuncs_s& CountedEngineTable(const enginefuncs_s& real);
 
 }  // namespace host
