@@ -101,6 +101,23 @@ constexpr int SVC_WEAPONANIM = 35;
 constexpr int SVC_ROOMTYPE = 37;
 constexpr int SVC_DIRECTOR = 51;
 
+// Temporary effects: the first byte of an SVC_TEMPENTITY message.
+constexpr int TE_TRACER = 6;
+constexpr int TE_SPARKS = 9;
+constexpr int TE_BSPDECAL = 13;
+constexpr int TE_TEXTMESSAGE = 29;
+constexpr int TE_BLOODSTREAM = 101;
+constexpr int TE_DECAL = 104;
+constexpr int TE_GUNSHOTDECAL = 109;
+constexpr int TE_ARMOR_RICOCHET = 111;
+constexpr int TE_PLAYERDECAL = 112;
+constexpr int TE_BUBBLES = 113;
+constexpr int TE_BUBBLETRAIL = 114;
+constexpr int TE_BLOODSPRITE = 115;
+constexpr int TE_WORLDDECAL = 116;
+constexpr int TE_WORLDDECALHIGH = 117;
+constexpr int TE_DECALHIGH = 118;
+
 // Alert levels of ConsoleMessage.
 constexpr int at_console = 1;
 constexpr int at_aiconsole = 2;  // developer

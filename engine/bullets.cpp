@@ -14,7 +14,6 @@ int tracerCount = 0;
 
 namespace {
 
-constexpr int TE_TRACER = 6;
 // A player's tracer starts at the gun, below and to the right of the eyes.
 const Vector kPlayerTracerDrop(0, 0, -4);
 constexpr float kPlayerTracerRight = 2.0f;

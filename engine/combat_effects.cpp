@@ -15,18 +15,6 @@ int g_sModelIndexBloodDrop = 0;
 
 namespace {
 
-constexpr int TE_BLOODSTREAM = 101;
-constexpr int TE_DECAL = 104;
-constexpr int TE_GUNSHOTDECAL = 109;
-constexpr int TE_ARMOR_RICOCHET = 111;
-constexpr int TE_PLAYERDECAL = 112;
-constexpr int TE_BUBBLES = 113;
-constexpr int TE_BUBBLETRAIL = 114;
-constexpr int TE_BLOODSPRITE = 115;
-constexpr int TE_WORLDDECAL = 116;
-constexpr int TE_WORLDDECALHIGH = 117;
-constexpr int TE_DECALHIGH = 118;
-
 // Decal indices from 256 on travel as the "high" kinds, less 256.
 constexpr int kHighDecalBase = 256;
 // How fast bubbles rise, sent with every bubble effect.

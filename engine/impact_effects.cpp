@@ -3,10 +3,6 @@
 #include "common/const.h"
 #include "enginecallback.h"
 
-namespace {
-constexpr int TE_SPARKS = 9;
-}
-
 void UTIL_Sparks(const Vector& position) {
     MESSAGE_BEGIN(MSG_PVS, SVC_TEMPENTITY, position.Data());
     WRITE_BYTE(TE_SPARKS);

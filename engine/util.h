@@ -195,9 +195,7 @@ constexpr int HUD_PRINTCONSOLE = 2;  // console lines
 constexpr int HUD_PRINTTALK = 3;     // the chat area
 constexpr int HUD_PRINTCENTER = 4;   // centred notices
 
-// The temporary effect that carries an on-screen text.
-constexpr int TE_TEXTMESSAGE = 29;
-// Longest text of that effect.
+// Longest text of the on-screen text effect (TE_TEXTMESSAGE).
 constexpr int HUD_TEXT_MAX = 511;
 
 struct hudcolor_s {

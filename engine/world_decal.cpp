@@ -6,7 +6,6 @@ LINK_ENTITY_TO_CLASS(infodecal, CDecal)
 
 namespace {
 
-constexpr int TE_BSPDECAL = 13;
 constexpr float kSurfaceReach = 5.0f;  // how far from the origin the decal looks for a surface
 constexpr float kTriggeredLinger = 0.1f;
 
