@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@
 #include "common/engine_api.h"
 #include "common/network.h"
 #include "common/usercmd.h"
+
+struct pmove_s;
 
 namespace host {
 
@@ -145,6 +148,13 @@ public:
 
     // Engine operations answered from here (SetView, CanSkipPlayer...).
     void FillOperations(enginefuncs_s& table);
+
+    // Tests: runs on the filled movement record right before PM_Move, so a
+    // test can hand the movement code bad input.
+    std::function<void(pmove_s&)> beforeMove;
+    // The module's operation calls made while PM_Move ran (none expected:
+    // the movement code reaches the world only through its callbacks).
+    std::uint64_t operationCallsInMove = 0;
 
 private:
     struct Slot {

@@ -92,7 +92,7 @@ bool Runtime::Bind(void* handle, GiveFnptrsToDllFn give, GetEntityAPIFn api, Get
     if (!dladdr(reinterpret_cast<void*>(give), &info) || !info.dli_fbase)
         return refuse("cannot locate its image");
 
-    give(&engine, &globals);
+    give(&CountedEngineTable(engine), &globals);
     entry_table_s table{};
     if (api2) {
         int version = INTERFACE_VERSION;

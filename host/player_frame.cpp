@@ -51,6 +51,8 @@ const Submodel* SubmodelOf(model_s* model) {
 
 Runtime& R() { return *Runtime::Instance(); }
 
+bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 int CurrentHull() {
     const int h = g_pmove.hull;
     return h < 0 || h >= PM_HULL_COUNT ? 0 : h;
@@ -75,6 +77,15 @@ pm_trace_s ToPm(const TraceResult& tr) {
 
 // Sweeps the current hull's box against the physics entities.
 pm_trace_s SweepPlayer(const Vector& start, const Vector& end, int ignored) {
+    // A point that is not a number lies in nothing: the move goes on, and the
+    // movement code's own velocity check repairs the origin.
+    if (!Finite(start) || !Finite(end)) {
+        pm_trace_s open{};
+        open.fraction = 1.f;
+        open.end_pos = end;
+        open.entity = -1;
+        return open;
+    }
     Runtime& r = R();
     g_traceList.clear();
     for (int i = 1; i < g_pmove.phys_entity_count; ++i) {
@@ -232,13 +243,16 @@ void StuckTouch(int hit, pm_trace_s* trace) {
 }
 
 int PointContentsCb(const float* point, int* trueContents) {
-    if (!point) return CONTENTS_EMPTY;
+    if (!point || !Finite(Vector(point))) {
+        if (trueContents) *trueContents = CONTENTS_EMPTY;
+        return CONTENTS_EMPTY;
+    }
     return R().PointContents(Vector(point), trueContents);
 }
 
 int TruePointContents(const float* point) {
     int contents = CONTENTS_EMPTY;
-    if (point) R().PointContents(Vector(point), &contents);
+    if (point && Finite(Vector(point))) R().PointContents(Vector(point), &contents);
     return contents;
 }
 
@@ -269,7 +283,7 @@ pm_hull_s* HullForBsp(pm_entity_s* entity, float* offset) {
 
 // point is relative to the entity (the offset taken off).
 int HullPointContents(pm_hull_s* hull, int, const float* point) {
-    if (!hull || !point || hull->engine_data != &g_hullRef) return CONTENTS_EMPTY;
+    if (!hull || !point || hull->engine_data != &g_hullRef || !Finite(Vector(point))) return CONTENTS_EMPTY;
     edict_s* e = R().UsedEdict(g_hullRef.entity);
     if (!e || !e->vars.model) return CONTENTS_EMPTY;
     const int n = World::SubmodelNumber(R().String(e->vars.model));
@@ -324,7 +338,7 @@ void TraceModelCb(pm_entity_s* entity, const float* start, const float* end, pm_
     if (!entity || !start || !end) return;
     const Submodel* m = SubmodelOf(entity->model);
     const Vector s(start), e(end);
-    if (!m) {
+    if (!m || !Finite(s) || !Finite(e)) {
         trace->end_pos = e;
         return;
     }
@@ -368,6 +382,7 @@ void PlaySound(int channel, const char* sample, float volume, float attenuation,
 
 const char* TraceTextureCb(int ground, const float* start, const float* end) {
     if (ground < 0 || ground >= g_pmove.phys_entity_count || !start || !end) return nullptr;
+    if (!Finite(Vector(start)) || !Finite(Vector(end))) return nullptr;
     edict_s* e = R().UsedEdict(g_pmove.phys_entities[ground].entity_index);
     if (!e || !R().engine.TraceTexture) return nullptr;
     return R().engine.TraceTexture(e, start, end);
@@ -597,9 +612,12 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     std::snprintf(pm.physics_info, sizeof(pm.physics_info), "%s", r.movementInfo[static_cast<std::size_t>(slot)].data());
     pm.settings = &g_settings;
 
+    if (beforeMove) beforeMove(pm);
     g_mover = e;
     const int serial = e->serial_number;
+    const std::uint64_t callsBefore = r.operationCallTotal;
     r.entries.PM_Move(&pm, 1);
+    operationCallsInMove += r.operationCallTotal - callsBefore;
     g_mover = nullptr;
     if (e->free || e->serial_number != serial) return;
 

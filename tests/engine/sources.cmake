@@ -10,3 +10,5 @@ target_sources(sorrel_tests PRIVATE engine/client_hooks_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/world_start_test.cpp engine/world_keys_test.cpp
   engine/world_decal_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/player_host_test.cpp)
+# The movement code driving a player across the movement course.
+target_sources(sorrel_tests PRIVATE engine/movement_host_test.cpp)
