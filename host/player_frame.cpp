@@ -207,26 +207,29 @@ int TestPlayerPosition(const float* point, pm_trace_s* trace) {
 
 void PrintNothing(int, const char*, ...) {}
 
+// The movement code's two prints: formatted with a bound, recorded at their level.
+void PrintAtLevel(int level, const char* format, va_list args) {
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    R().log.ConsoleMessage(level, text);
+}
+
 void DebugPrint(const char* format, ...) SORREL_PRINTF(1, 2);
 void DebugPrint(const char* format, ...) {
     if (!format) return;
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    PrintAtLevel(at_aiconsole, format, args);
     va_end(args);
-    R().log.ConsoleMessage(at_aiconsole, text);
 }
 
 void Print(const char* format, ...) SORREL_PRINTF(1, 2);
 void Print(const char* format, ...) {
     if (!format) return;
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    PrintAtLevel(at_console, format, args);
     va_end(args);
-    R().log.ConsoleMessage(at_console, text);
 }
 
 double FloatTime() { return static_cast<double>(R().globals.time); }
