@@ -133,7 +133,7 @@ Vector SlideVelocity(const Vector& velocity, const Vector* planes, int count) {
 
 // Sweeps e along velocity + basevelocity for `time`, up to kMaxBumps
 // impacts. floorHit tells whether a floor was met. False when e is gone.
-bool FlyMove(Runtime& r, edict_s* e, int serial, float time, const MoveSpec& spec, bool* floorHit) {
+bool FlyMove(Runtime& r, edict_s* e, int serial, float time, const MoveSpec& rule, bool* floorHit) {
     entvars_s& v = e->vars;
     const int movetype = v.movetype;
     Vector planes[kMaxBumps];
@@ -143,7 +143,7 @@ bool FlyMove(Runtime& r, edict_s* e, int serial, float time, const MoveSpec& spe
         const Vector step = (v.velocity + v.basevelocity) * left;
         if (step.IsZero()) break;
         TraceResult tr;
-        r.Trace(v.origin, v.origin + step, v.mins, v.maxs, point_hull, spec.traceMode, e, tr);
+        r.Trace(v.origin, v.origin + step, v.mins, v.maxs, point_hull, rule.traceMode, e, tr);
         if (tr.all_solid) {
             // Stuck inside something: it stays put until freed.
             v.velocity = Vector();
@@ -157,18 +157,18 @@ bool FlyMove(Runtime& r, edict_s* e, int serial, float time, const MoveSpec& spe
         if (!Impact(r, e, serial, tr)) return false;
         if (v.movetype != movetype) return true;  // the touch changed how it moves
 
-        if (spec.overbounce > 1.f || planeCount == kMaxBumps) {
-            v.velocity = ClipVelocity(v.velocity, normal, spec.overbounce);
+        if (rule.overbounce > 1.f || planeCount == kMaxBumps) {
+            v.velocity = ClipVelocity(v.velocity, normal, rule.overbounce);
         } else {
             planes[planeCount++] = normal;
             v.velocity = SlideVelocity(v.velocity, planes, planeCount);
         }
         if (normal.z <= kFloorNormal) continue;
         if (floorHit) *floorHit = true;
-        if (spec.lands) {
+        if (rule.lands) {
             v.flags |= FL_ONGROUND;
             v.groundentity = hit;
-        } else if (spec.rests) {
+        } else if (rule.rests) {
             if (v.velocity.z >= kRestSpeed) {
                 ClearGround(v);  // bounces up
                 continue;
@@ -176,7 +176,7 @@ bool FlyMove(Runtime& r, edict_s* e, int serial, float time, const MoveSpec& spe
             v.flags |= FL_ONGROUND;
             v.groundentity = hit;
             v.velocity.z = 0.f;
-            if (!spec.slides || v.velocity.Length2D() < kRestSpeed) {
+            if (!rule.slides || v.velocity.Length2D() < kRestSpeed) {
                 v.velocity = Vector();
                 if (v.basevelocity.IsZero()) break;  // a conveyor still carries it on
             }
@@ -246,24 +246,24 @@ void Toss(Runtime& r, edict_s* e, float dt) {
     entvars_s& v = e->vars;
     const int serial = e->serial_number;
     const Settings s = Read(r);
-    MoveSpec spec;
-    spec.traceMode = TraceModeOf(v);
-    spec.rests = true;
-    spec.slides = v.movetype != MOVETYPE_TOSS;
-    spec.overbounce = v.movetype == MOVETYPE_TOSS ? 1.f : (v.movetype == MOVETYPE_BOUNCE ? 1.5f : 2.f);
+    MoveSpec rule;
+    rule.traceMode = TraceModeOf(v);
+    rule.rests = true;
+    rule.slides = v.movetype != MOVETYPE_TOSS;
+    rule.overbounce = v.movetype == MOVETYPE_TOSS ? 1.f : (v.movetype == MOVETYPE_BOUNCE ? 1.5f : 2.f);
 
-    if ((v.flags & FL_ONGROUND) && (v.velocity.z > 0.f || LostGround(r, e, spec.traceMode))) ClearGround(v);
+    if ((v.flags & FL_ONGROUND) && (v.velocity.z > 0.f || LostGround(r, e, rule.traceMode))) ClearGround(v);
     const bool onGround = (v.flags & FL_ONGROUND) != 0;
     if (onGround && v.velocity.IsZero() && v.basevelocity.IsZero()) {
         CheckWater(r, e);  // at rest
         return;
     }
-    if (onGround && spec.slides) GroundFriction(v, s, dt);
+    if (onGround && rule.slides) GroundFriction(v, s, dt);
     if (v.movetype != MOVETYPE_BOUNCEMISSILE) v.velocity.z -= EntityGravity(v, s) * dt;
     ClampVelocity(v, s);
     v.angles += v.avelocity * dt;
     bool floorHit = false;
-    if (!FlyMove(r, e, serial, dt, spec, &floorHit)) return;
+    if (!FlyMove(r, e, serial, dt, rule, &floorHit)) return;
     if (!floorHit) ClearGround(v);  // slid off an edge or still in the air
     Settle(r, e, serial);
 }
@@ -274,11 +274,11 @@ void Fly(Runtime& r, edict_s* e, float dt) {
     entvars_s& v = e->vars;
     const int serial = e->serial_number;
     const Settings s = Read(r);
-    MoveSpec spec;
-    spec.traceMode = TraceModeOf(v);
+    MoveSpec rule;
+    rule.traceMode = TraceModeOf(v);
     ClampVelocity(v, s);
     v.angles += v.avelocity * dt;
-    if (!FlyMove(r, e, serial, dt, spec, nullptr)) return;
+    if (!FlyMove(r, e, serial, dt, rule, nullptr)) return;
     Settle(r, e, serial);
 }
 
@@ -288,11 +288,11 @@ void Step(Runtime& r, edict_s* e, float dt) {
     entvars_s& v = e->vars;
     const int serial = e->serial_number;
     const Settings s = Read(r);
-    MoveSpec spec;
-    spec.traceMode = TraceModeOf(v);
-    spec.lands = true;
+    MoveSpec rule;
+    rule.traceMode = TraceModeOf(v);
+    rule.lands = true;
 
-    if ((v.flags & FL_ONGROUND) && (v.velocity.z > 0.f || LostGround(r, e, spec.traceMode))) ClearGround(v);
+    if ((v.flags & FL_ONGROUND) && (v.velocity.z > 0.f || LostGround(r, e, rule.traceMode))) ClearGround(v);
     const bool onGround = (v.flags & FL_ONGROUND) != 0;
     if (onGround && v.velocity.IsZero() && v.basevelocity.IsZero()) {
         CheckWater(r, e);
@@ -303,8 +303,8 @@ void Step(Runtime& r, edict_s* e, float dt) {
     ClampVelocity(v, s);
     v.angles += v.avelocity * dt;
     bool floorHit = false;
-    if (!FlyMove(r, e, serial, dt, spec, &floorHit)) return;
-    if (onGround && !floorHit) CheckGround(r, e, spec.traceMode);
+    if (!FlyMove(r, e, serial, dt, rule, &floorHit)) return;
+    if (onGround && !floorHit) CheckGround(r, e, rule.traceMode);
     Settle(r, e, serial);
 }
 
@@ -496,11 +496,11 @@ bool PushStep(Runtime& r, edict_s* e, float dt) {
     entvars_s& v = e->vars;
     const int serial = e->serial_number;
     const Settings s = Read(r);
-    MoveSpec spec;
-    spec.traceMode = ignore_monsters;  // boxes in the way are pushed, not hit
-    spec.lands = true;
+    MoveSpec rule;
+    rule.traceMode = ignore_monsters;  // boxes in the way are pushed, not hit
+    rule.lands = true;
 
-    if ((v.flags & FL_ONGROUND) && (v.velocity.z > 0.f || LostGround(r, e, spec.traceMode))) ClearGround(v);
+    if ((v.flags & FL_ONGROUND) && (v.velocity.z > 0.f || LostGround(r, e, rule.traceMode))) ClearGround(v);
     const bool onGround = (v.flags & FL_ONGROUND) != 0;
     const bool floating = (v.flags & FL_FLOAT) && v.waterlevel > 0;
     if (!onGround) v.velocity.z -= EntityGravity(v, s) * dt;
@@ -515,13 +515,13 @@ bool PushStep(Runtime& r, edict_s* e, float dt) {
     const Vector start = v.origin;
     bool floorHit = false;
     if (!(v.velocity + v.basevelocity).IsZero()) {
-        if (!FlyMove(r, e, serial, dt, spec, &floorHit)) return false;
+        if (!FlyMove(r, e, serial, dt, rule, &floorHit)) return false;
     }
     // The sweep found where it may go; the push takes it there.
     const Vector move = v.origin - start;
     v.origin = start;
     if (!PushBy(r, e, serial, move, v.avelocity * dt)) return false;
-    if (onGround && !floorHit) CheckGround(r, e, spec.traceMode);
+    if (onGround && !floorHit) CheckGround(r, e, rule.traceMode);
     CheckWater(r, e);
     return true;
 }
