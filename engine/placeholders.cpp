@@ -11,6 +11,6 @@
 void ClientCommand(edict_s*) {}
 void ClientUserInfoChanged(edict_s*, char*) {}
 
-// ---- placeholders until the player issue ----------------------------------------------
+// ---- placeholders until the runes ------------------------------------------------------
 // No player carries a rune yet.
 int PlayerRune(CBaseEntity*) { return 0; }
