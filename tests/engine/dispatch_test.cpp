@@ -15,15 +15,6 @@ protected:
         HostTest::SetUp();
         ASSERT_TRUE(StartRoom());
     }
-    // An edict whose object the factory built, before keys and spawn.
-    edict_s* Created(const char* className) {
-        edict_s* e = S().Engine().CreateEntity();
-        e->vars.classname = S().AllocString(className);
-        auto factory = reinterpret_cast<EntityFactoryFn>(S().ModuleSymbol(className));
-        EXPECT_NE(factory, nullptr) << className;
-        if (factory) factory(&e->vars);
-        return e;
-    }
 };
 
 TEST_F(DispatchTest, ASecondFactoryCallKeepsTheFirstObject) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/savedata.h"
-#include "host/temp_game_dir.h"
 #include "support/fixture.h"
+#include "support/with_game_dir.h"
 
 namespace host_test {
 
@@ -110,25 +110,11 @@ private:
 };
 
 // A server whose game directory is a fresh temporary one.
-class SaveTest : public HostTest {
+class SaveTest : public WithGameDir<HostTest> {
 protected:
-    host::Options MakeOptions() const override {
-        host::Options options;
-        options.gameDir = game_.Path();
-        return options;
-    }
     void SetUp() override {
         HostTest::SetUp();
         ASSERT_TRUE(StartRoom());
-    }
-    // An edict with the class's object, before keys and spawn (as a restore makes it).
-    edict_s* Created(const char* className) {
-        edict_s* e = S().Engine().CreateEntity();
-        e->vars.classname = S().AllocString(className);
-        auto factory = reinterpret_cast<EntityFactoryFn>(S().ModuleSymbol(className));
-        EXPECT_NE(factory, nullptr) << className;
-        if (factory) factory(&e->vars);
-        return e;
     }
     // The module's function of a (mangled) name, as a saved game names it.
     std::uint32_t Function(const char* name) {
@@ -137,8 +123,6 @@ protected:
         return address;
     }
     const entry_table_s& E() { return S().Entries(); }
-
-    TempGameDir game_;
 };
 
 // Mangled names of the module's saved member functions.

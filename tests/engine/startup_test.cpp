@@ -14,6 +14,7 @@
 #include "host/temp_game_dir.h"
 #include "support/cvar_table.h"
 #include "support/fixture.h"
+#include "support/with_game_dir.h"
 
 namespace host_test {
 namespace {
@@ -208,13 +209,8 @@ TEST_F(StartupTest, BundledGameAndServerScriptsChangeNoVariable) {
 
 // ---- the skill script of a game directory of the test's own -----------------------
 
-class SkillScriptTest : public HostTest {
+class SkillScriptTest : public WithGameDir<HostTest> {
 protected:
-    host::Options MakeOptions() const override {
-        host::Options options;
-        options.gameDir = game_.Path();
-        return options;
-    }
     void SetUp() override {
         Write();
         HostTest::SetUp();
@@ -222,8 +218,6 @@ protected:
     virtual void Write() {}
     float Value(const char* name) { return S().Con().GetFloat(name); }
     std::string Text(const char* name) { return S().Con().GetString(name); }
-
-    TempGameDir game_;
 };
 
 class OwnSkillScriptTest : public SkillScriptTest {

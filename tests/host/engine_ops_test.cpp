@@ -10,18 +10,13 @@
 #include "common/const.h"
 #include "host/info_buffer.h"
 #include "support/fixture.h"
-#include "temp_game_dir.h"
+#include "support/with_game_dir.h"
 
 namespace host_test {
 namespace {
 
-class EngineOpsTest : public ProbeTest {
+class EngineOpsTest : public WithGameDir<ProbeTest> {
 protected:
-    host::Options MakeOptions() const override {
-        host::Options options = ProbeTest::MakeOptions();
-        options.gameDir = game_.Path();
-        return options;
-    }
     void SetUp() override {
         game_.Put("maps/testroom.map", Room().Text());
         game_.Put("models/present.mdl", "x");
@@ -29,7 +24,6 @@ protected:
         ProbeTest::SetUp();
     }
     enginefuncs_s& E() { return S().Engine(); }
-    TempGameDir game_;
 };
 
 TEST_F(EngineOpsTest, EveryNamedSlotIsFilledAndTheReservedOnesAreNull) {

@@ -11,7 +11,7 @@
 #include "common/studio.h"
 #include "studio_compiler.h"
 #include "support/fixture.h"
-#include "temp_game_dir.h"
+#include "support/with_game_dir.h"
 
 namespace host_test {
 namespace {
@@ -22,13 +22,8 @@ std::int32_t I32At(const studio::Bytes& bytes, int at) {
     return v;
 }
 
-class ModelsTest : public ProbeTest {
+class ModelsTest : public WithGameDir<ProbeTest> {
 protected:
-    host::Options MakeOptions() const override {
-        host::Options options = ProbeTest::MakeOptions();
-        options.gameDir = game_.Path();
-        return options;
-    }
     void SetUp() override {
         ProbeTest::SetUp();
         ASSERT_TRUE(StartRoom());
@@ -52,8 +47,6 @@ protected:
         std::memcpy(&v, static_cast<const char*>(model) + at, sizeof(v));
         return v;
     }
-
-    TempGameDir game_;
 };
 
 TEST_F(ModelsTest, TheGeneratedPlayerModelHasItsFieldsAtThePinnedOffsets) {

@@ -61,9 +61,7 @@ struct Scene {
         r.ignore = ignore;
         r.groupMask = groupMask;
         r.groupOp = groupOp;
-        TraceResult tr;
-        world.Trace(r, list, const_cast<edict_s*>(&worldEdict), tr);
-        return tr;
+        return Traced(r);
     }
 
     TraceResult Hull(const Vector& start, const Vector& end, int hull, edict_s* ignore = nullptr) const {
@@ -72,6 +70,11 @@ struct Scene {
         r.end = end;
         r.hullNumber = hull;
         r.ignore = ignore;
+        return Traced(r);
+    }
+
+    // The request against the scene's entities, the world edict standing in for the world.
+    TraceResult Traced(const host::TraceRequest& r) const {
         TraceResult tr;
         world.Trace(r, list, const_cast<edict_s*>(&worldEdict), tr);
         return tr;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/entry_api.h"
+
 namespace host_test {
 
 host::Options HostTest::MakeOptions() const { return host::Options(); }
@@ -29,6 +31,15 @@ edict_s* HostTest::Spawn(const std::string& className, const Keys& keys) {
     std::vector<host::MapKey> list;
     for (const auto& key : keys) list.push_back(host::MapKey{key.first, key.second});
     return server_->SpawnEntity(className, list);
+}
+
+edict_s* HostTest::Created(const char* className) {
+    edict_s* e = S().Engine().CreateEntity();
+    e->vars.classname = S().AllocString(className);
+    auto factory = reinterpret_cast<EntityFactoryFn>(S().ModuleSymbol(className));
+    EXPECT_NE(factory, nullptr) << className;
+    if (factory) factory(&e->vars);
+    return e;
 }
 
 std::vector<std::string> HostTest::Alerts(int level) const { return server_->Logs().AlertsAt(level); }

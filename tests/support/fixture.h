@@ -38,6 +38,9 @@ protected:
     void RunFrames(int frames) { server_->RunFrames(frames); }
     // Spawns an entity as the level start does; null when unknown or removed.
     edict_s* Spawn(const std::string& className, const Keys& keys = {});
+    // An edict with the class's object from the module's factory, before keys
+    // and spawn (as a restore makes it).
+    edict_s* Created(const char* className);
     std::vector<std::string> Alerts(int level) const;
     // True when any console print or alert contains the text.
     bool Saw(const std::string& text) const;

@@ -9,19 +9,14 @@
 
 #include "engine/animating.h"
 #include "engine/saverestore.h"
-#include "host/temp_game_dir.h"
 #include "linked_host.h"
 #include "studio_compiler.h"
+#include "support/with_game_dir.h"
 
 namespace {
 
-class AnimationTest : public linked::LinkedHostTest {
+class AnimationTest : public host_test::WithGameDir<linked::LinkedHostTest> {
 protected:
-    host::Options MakeOptions() const override {
-        host::Options options;
-        options.gameDir = game_.Path();
-        return options;
-    }
     void SetUp() override {
         LinkedHostTest::SetUp();
         ASSERT_TRUE(StartRoom());
@@ -48,7 +43,6 @@ protected:
         return count;
     }
 
-    host_test::TempGameDir game_;
     int models_ = 0;
 };
 

@@ -11,11 +11,11 @@
 
 #include "engine/enginecallback.h"
 #include "engine/skill.h"
-#include "host/temp_game_dir.h"
 #include "linked_host.h"
 #include "player/player.h"
 #include "rules/gamerules.h"
 #include "rules/singleplay_gamerules.h"
+#include "support/with_game_dir.h"
 
 namespace {
 
@@ -365,18 +365,10 @@ TEST_F(RulesTest, QuestionsOfOtherCodeFollowTheInstalledRules) {
 
 // The configuration script runs before the choice, so what it sets counts
 // for this level already.
-class RulesScriptTest : public RulesTest {
-protected:
-    host::Options MakeOptions() const override {
-        host::Options options;
-        options.gameDir = dir_.Path();
-        return options;
-    }
-    host_test::TempGameDir dir_;
-};
+class RulesScriptTest : public host_test::WithGameDir<RulesTest> {};
 
 TEST_F(RulesScriptTest, GameCfgRunsBeforeTheRulesAreChosen) {
-    dir_.Put("game.cfg", "skill 3\nsk_plr_crowbar3 42\n");
+    game_.Put("game.cfg", "skill 3\nsk_plr_crowbar3 42\n");
     Set("skill", "1");
     gpGlobals->deathmatch = 0;
     g_pGameRules = InstallGameRules();

@@ -26,12 +26,6 @@ void SoundHostTest::SetUp() {
     LinkedHostTest::SetUp();
 }
 
-host::Options SoundHostTest::MakeOptions() const {
-    host::Options options;
-    options.gameDir = game_.Path();
-    return options;
-}
-
 void SoundHostTest::Start() {
     host::MapBuilder map;
     map.Room(Vector(-256, -256, 0), Vector(256, 256, 256));

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "host/temp_game_dir.h"
 #include "linked_host.h"
+#include "support/with_game_dir.h"
 
 namespace sound_test {
 
-class SoundHostTest : public linked::LinkedHostTest {
+class SoundHostTest : public host_test::WithGameDir<linked::LinkedHostTest> {
 protected:
     void SetUp() override;
-    host::Options MakeOptions() const override;
 
     // Files of the game directory; put them before the module reads them.
     const host_test::TempGameDir& Game() const { return game_; }
@@ -30,8 +29,6 @@ protected:
     void QueueRandom(std::initializer_list<double> values);
     // A fresh entity at (10, 20, 30), the source of a sound.
     edict_s* Speaker();
-
-    host_test::TempGameDir game_;
 };
 
 }  // namespace sound_test
