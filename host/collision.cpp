@@ -320,6 +320,10 @@ void ResetResult(TraceResult& r, const Vector& end) {
     r.end_pos = end;
 }
 
+// A point that is not a number lies in nothing (every plane test would call
+// it inside), so a trace from or to one meets nothing and its contents are empty.
+bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 void Finish(const Obstacle* hit, const Obstacle* holding, const TraceRequest& req, TraceResult& r) {
     if (r.all_solid) {
         r.fraction = 0.0f;
@@ -374,6 +378,10 @@ int World::PointContents(const Vector& p, int* trueContents) const {
         return i;
     };
     int found = CONTENTS_EMPTY;
+    if (!Finite(p)) {
+        if (trueContents) *trueContents = CONTENTS_EMPTY;
+        return CONTENTS_EMPTY;
+    }
     if (!submodels_.empty()) {
         const D3 q = ToD(p);
         for (const Brush& b : submodels_[0].brushes) {
@@ -448,6 +456,7 @@ void LineMedia(const World& world, const std::vector<Submodel>& models, const Ve
 void World::Trace(const TraceRequest& req, const std::vector<TraceEntity>& entities, edict_s* worldEdict,
                   TraceResult& result) const {
     ResetResult(result, req.end);
+    if (!Finite(req.start) || !Finite(req.end)) return;
     const Sweep s = RequestSweep(req);
     std::vector<Obstacle>& obstacles = tObstacles;
     obstacles.clear();
@@ -493,7 +502,7 @@ void World::Trace(const TraceRequest& req, const std::vector<TraceEntity>& entit
 void World::TraceOne(const TraceRequest& req, const TraceEntity& entity, TraceResult& result) const {
     ResetResult(result, req.end);
     edict_s* e = entity.edict;
-    if (!e) return;
+    if (!e || !Finite(req.start) || !Finite(req.end)) return;
     const Sweep s = RequestSweep(req);
     std::vector<Obstacle>& obstacles = tObstacles;
     obstacles.clear();

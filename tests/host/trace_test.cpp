@@ -67,6 +67,27 @@ TEST(Trace, NothingHitGivesExactlyOneAndNoEntity) {
     EXPECT_EQ(s.Line({0, 0, 100.5f}, {300, 0, 100.5f}).fraction, 1.0f);
 }
 
+TEST(Trace, APointThatIsNotANumberMeetsNothingAndLiesInNothing) {
+    Scene s = CrateScene();
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const Vector bad[] = {{nan, 0, 50}, {0, nan, 50}, {0, 0, inf}, {-inf, 0, 50}};
+    for (const Vector& p : bad) {
+        // Inside the crate and through it: without the guard every plane test calls such a point inside.
+        const TraceResult from = s.Line(p, {150, 0, 50});
+        EXPECT_EQ(from.fraction, 1.0f);
+        EXPECT_EQ(from.hit, nullptr);
+        EXPECT_EQ(from.start_solid, 0);
+        EXPECT_EQ(from.all_solid, 0);
+        const TraceResult to = s.Hull({150, 0, 150}, p, human_hull);
+        EXPECT_EQ(to.fraction, 1.0f);
+        EXPECT_EQ(to.hit, nullptr);
+        int trueContents = 12345;
+        EXPECT_EQ(s.world.PointContents(p, &trueContents), CONTENTS_EMPTY);
+        EXPECT_EQ(trueContents, CONTENTS_EMPTY);
+    }
+}
+
 TEST(Trace, HullsStopOnTheSlopeFaceAtTheirOwnHeight) {
     // The slope rises along +x from z 0 at x 0 to z 128 at x 256: z = x / 2.
     Scene s;
