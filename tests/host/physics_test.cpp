@@ -33,6 +33,23 @@ TEST_F(PhysicsTest, ATossedBoxFallsLandsAndRests) {
     EXPECT_EQ(box->vars.origin, rest) << "a resting box stays put";
 }
 
+TEST_F(PhysicsTest, AStepperFallsToTheFloorStopsOnItAndSlowsToAStandstill) {
+    ASSERT_TRUE(StartRoom());
+    edict_s* walker = Mover(MOVETYPE_STEP, Vector(0, 0, 100), Vector(100, 0, 0));
+    ASSERT_NE(walker, nullptr);
+    RunFrames(1);
+    EXPECT_LT(walker->vars.velocity.z, 0.f) << "gravity pulls it down";
+    ASSERT_GT(RunUntil([&] { return (walker->vars.flags & FL_ONGROUND) != 0; }, 200), 0) << "it lands";
+    EXPECT_NEAR(walker->vars.origin.z, kFloor + 8.f, 0.1f);
+    EXPECT_EQ(walker->vars.groundentity, World());
+    EXPECT_EQ(walker->vars.velocity.z, 0.f) << "no bounce off the floor";
+    const float landedSpeed = walker->vars.velocity.x;
+    RunFrames(10);
+    EXPECT_LT(walker->vars.velocity.x, landedSpeed) << "ground friction";
+    ASSERT_GT(RunUntil([&] { return walker->vars.velocity == Vector(); }, 500), 0) << "it comes to a stop";
+    EXPECT_TRUE(walker->vars.flags & FL_ONGROUND);
+}
+
 TEST_F(PhysicsTest, GravityIsTheCvarTimesTheEntityFactorWithZeroReadAsOne) {
     struct Case {
         const char* svGravity;
