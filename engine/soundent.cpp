@@ -1,6 +1,8 @@
 // The AI sound list.
 #include "soundent.h"
 
+#include "game.h"
+
 CSoundEnt* pSoundEnt = nullptr;
 
 LINK_ENTITY_TO_CLASS(soundent, CSoundEnt)
@@ -69,7 +71,7 @@ void CSoundEnt::Initialize() {
         }
         m_rgSounds[index].m_flExpireTime = SOUND_NEVER_EXPIRE;
     }
-    m_fReportEachThink = GET_CVAR_FLOAT("displaysoundlist") == 1.0f;
+    m_fReportEachThink = CvarValue(CvarId::displaysoundlist) == 1.0f;
 }
 
 int CSoundEnt::IAllocSound() {
