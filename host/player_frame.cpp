@@ -77,15 +77,7 @@ pm_trace_s ToPm(const TraceResult& tr) {
 
 // Sweeps the current hull's box against the physics entities.
 pm_trace_s SweepPlayer(const Vector& start, const Vector& end, int ignored) {
-    // A point that is not a number lies in nothing: the move goes on, and the
-    // movement code's own velocity check repairs the origin.
-    if (!Finite(start) || !Finite(end)) {
-        pm_trace_s open{};
-        open.fraction = 1.f;
-        open.end_pos = end;
-        open.entity = -1;
-        return open;
-    }
+    // The world treats a point that is not a number as lying in nothing.
     Runtime& r = R();
     g_traceList.clear();
     for (int i = 1; i < g_pmove.phys_entity_count; ++i) {
@@ -245,8 +237,10 @@ void StuckTouch(int hit, pm_trace_s* trace) {
     g_pmove.touch_list[g_pmove.touch_count++] = entry;
 }
 
+// A point that is not a number lies in nothing (the world answers so), and the
+// movement code's own velocity check repairs such an origin.
 int PointContentsCb(const float* point, int* trueContents) {
-    if (!point || !Finite(Vector(point))) {
+    if (!point) {
         if (trueContents) *trueContents = CONTENTS_EMPTY;
         return CONTENTS_EMPTY;
     }
@@ -255,7 +249,7 @@ int PointContentsCb(const float* point, int* trueContents) {
 
 int TruePointContents(const float* point) {
     int contents = CONTENTS_EMPTY;
-    if (point && Finite(Vector(point))) R().PointContents(Vector(point), &contents);
+    if (point) R().PointContents(Vector(point), &contents);
     return contents;
 }
 
