@@ -6,6 +6,7 @@
 
 #include "common/entry_api.h"
 #include "support/fixture.h"
+#include "support/hull_cases.h"
 
 namespace host_test {
 namespace {
@@ -93,19 +94,7 @@ TEST_F(BindingTest, GameDescriptionWithoutRules) {
 }
 
 TEST_F(BindingTest, HullBoundsInTheMovementNumbering) {
-    struct Case {
-        int hull;
-        int answer;
-        Vector mins, maxs;
-    };
-    const Case cases[] = {
-        {0, 1, {-16, -16, -36}, {16, 16, 36}},
-        {1, 1, {-16, -16, -18}, {16, 16, 18}},
-        {2, 1, {0, 0, 0}, {0, 0, 0}},
-        {3, 0, {7, 7, 7}, {7, 7, 7}},
-        {-1, 0, {7, 7, 7}, {7, 7, 7}},
-    };
-    for (const Case& c : cases) {
+    for (const HullBoundsCase& c : kHullBoundsCases) {
         Vector mins(7, 7, 7), maxs(7, 7, 7);
         EXPECT_EQ(S().Entries().GetHullBounds(c.hull, mins, maxs), c.answer) << c.hull;
         EXPECT_EQ(mins, c.mins) << c.hull;

@@ -12,10 +12,13 @@
 #include "common/const.h"
 #include "common/network.h"
 #include "support/fixture.h"
+#include "support/hull_cases.h"
 
 namespace {
 
 using host_test::HostTest;
+using host_test::HullBoundsCase;
+using host_test::kHullBoundsCases;
 
 class ClientHooks : public HostTest {
 protected:
@@ -138,19 +141,7 @@ TEST_F(ClientHooks, TheDeadCannotKillThemselves) {
 }
 
 TEST_F(ClientHooks, HullBoundsForTheThreePlayerHulls) {
-    struct Case {
-        int hull;
-        int answer;
-        Vector mins, maxs;
-    };
-    const Case cases[] = {
-        {0, 1, {-16, -16, -36}, {16, 16, 36}},
-        {1, 1, {-16, -16, -18}, {16, 16, 18}},
-        {2, 1, {0, 0, 0}, {0, 0, 0}},
-        {3, 0, {7, 7, 7}, {7, 7, 7}},
-        {-1, 0, {7, 7, 7}, {7, 7, 7}},
-    };
-    for (const Case& c : cases) {
+    for (const HullBoundsCase& c : kHullBoundsCases) {
         float mins[3] = {7, 7, 7}, maxs[3] = {7, 7, 7};
         EXPECT_EQ(S().Entries().GetHullBounds(c.hull, mins, maxs), c.answer) << c.hull;
         EXPECT_EQ(Vector(mins[0], mins[1], mins[2]), c.mins) << c.hull;
