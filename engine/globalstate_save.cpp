@@ -41,13 +41,12 @@ int CGlobalState::Restore(CRestore& restore) {
     const int saved = m_listCount;
     m_listCount = 0;
     // Each record needs a chunk: a count larger than the data stops at the
-    // first one missing.
+    // first one missing. The records read before it are kept: dropping them
+    // would wake every global that was Dead or belongs to another level.
     for (int i = 0; i < saved; i++) {
         globalentity_t scratch{};
         if (!restore.ReadFields("GENT", &scratch, m_EntitySaveData, kEntityFields)) {
-            // Nothing of a list that could not be read whole is kept.
-            ClearStates();
-            ALERT(at_error, "Saved global entity state refused: %d of %d records could be read\n", i, saved);
+            ALERT(at_error, "Saved global entity state cut short: %d of %d records could be read\n", i, saved);
             return 0;
         }
         scratch.name[GLOBAL_NAME_SIZE - 1] = '\0';

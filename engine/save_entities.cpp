@@ -29,12 +29,20 @@ bool TokenValid(const saverestore_s* save, unsigned short token) {
 bool EntityDataWhole(const saverestore_s* save, const ENTITYTABLE& row, char* problem, std::size_t problemSize) {
     if (row.location < 0 || row.size < 0 || row.location > save->bufferSize ||
         row.size > save->bufferSize - row.location) {
+        // Data that starts inside the buffer and ends after it: a saved
+        // game cut short.
+        if (row.location >= 0 && row.size >= 0) ALERT(at_error, "Restore overflow!");
         std::snprintf(problem, problemSize, "its data lies outside the saved game");
         return false;
     }
     const char* base = save->pBaseData;
     long long position = row.location;
     const long long end = static_cast<long long>(row.location) + row.size;
+    // A record that would run past the end of the whole buffer, not only of
+    // this entity's data, is a read beyond the saved game: reported as such.
+    auto beyondBuffer = [&](long long bytes) {
+        if (position + bytes > save->bufferSize) ALERT(at_error, "Restore overflow!");
+    };
     auto readHeader = [&](unsigned short& size, unsigned short& token) {
         std::memcpy(&size, base + position, sizeof(size));
         std::memcpy(&token, base + position + 2, sizeof(token));
@@ -42,6 +50,7 @@ bool EntityDataWhole(const saverestore_s* save, const ENTITYTABLE& row, char* pr
     };
     while (position < end) {
         if (end - position < 8) {
+            beyondBuffer(8);
             std::snprintf(problem, problemSize, "a chunk header runs past the end of its data");
             return false;
         }
@@ -57,11 +66,13 @@ bool EntityDataWhole(const saverestore_s* save, const ENTITYTABLE& row, char* pr
         position += 4;
         for (unsigned int i = 0; i < count; i++) {
             if (end - position < 4) {
+                beyondBuffer(4);
                 std::snprintf(problem, problemSize, "a chunk announces %u fields, more than its data holds", count);
                 return false;
             }
             readHeader(size, token);
             if (end - position < size) {
+                beyondBuffer(size);
                 std::snprintf(problem, problemSize, "a field of %u bytes runs past the end of its data",
                               static_cast<unsigned>(size));
                 return false;

@@ -464,7 +464,10 @@ int CRestore::ReadFields(const char* chunkName, void* base, const TYPEDESCRIPTIO
     if (!Usable() || !chunkName) return 0;
     if (!fields) count = 0;
     char report[256];
+    // Every refusal below is a read that would run past the end of the
+    // buffer: reported as such first, then what the chunk lacks.
     auto refuse = [&](const char* what) {
+        ALERT(at_error, "Restore overflow!");
         std::snprintf(report, sizeof(report), "Restore: chunk %s refused: %s\n", chunkName, what);
         ReportDamage(report);
         // Stop here: nothing after a damaged chunk can be trusted.

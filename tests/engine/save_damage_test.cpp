@@ -3,6 +3,7 @@
 // damaged file before the running level changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -57,26 +58,27 @@ TEST_F(SaveDamageTest, DamagedEntityDataIsRefusedWhole) {
         const char* what;
         std::function<void(SaveBuffer&, int row)> damage;
         const char* alert;  // the start of the level-4 alert
+        bool overflow;      // a read would run past the end: "Restore overflow!" comes first
     };
     // The ENTVARS chunk starts the data: its count at 4, its first field at 8.
     const Case cases[] = {
-        {"truncated", [](SaveBuffer& b, int) { b.R().bufferSize -= 3; }, "Saved entity info_landmark refused: its data"},
+        {"truncated", [](SaveBuffer& b, int) { b.R().bufferSize -= 3; }, "Saved entity info_landmark refused: its data", true},
         {"truncated with its row",
          [](SaveBuffer& b, int row) {
              b.R().bufferSize -= 3;
              b.Row(row).size -= 3;
          },
-         "Saved entity info_landmark refused: "},
-        {"token index", [](SaveBuffer& b, int) { b.PutU16(8 + 2, 9999); }, "Saved entity info_landmark refused: a field names token 9999"},
+         "Saved entity info_landmark refused: ", true},
+        {"token index", [](SaveBuffer& b, int) { b.PutU16(8 + 2, 9999); }, "Saved entity info_landmark refused: a field names token 9999", false},
         {"empty token slot", [](SaveBuffer& b, int) { b.TokenSlot(b.U16(8 + 2)) = nullptr; },
-         "Saved entity info_landmark refused: a field names token"},
+         "Saved entity info_landmark refused: a field names token", false},
         {"record size", [](SaveBuffer& b, int) { b.PutU16(8, 0xFFFF); },
-         "Saved entity info_landmark refused: a field of 65535 bytes runs past the end"},
+         "Saved entity info_landmark refused: a field of 65535 bytes runs past the end", true},
         {"count", [](SaveBuffer& b, int) { b.PutU32(4, 0xFFFFFFFFu); },
-         "Saved entity info_landmark refused: a chunk announces 4294967295 fields"},
-        {"token count 0", [](SaveBuffer& b, int) { b.R().tokenCount = 0; }, "Saved game data refused: the token table"},
-        {"current entity", [](SaveBuffer& b, int) { b.R().currentIndex = 7; }, "ENTITY TABLE OR INDEX IS WRONG!!!!"},
-        {"position", [](SaveBuffer& b, int) { b.Seek(4); }, "ENTITY TABLE OR INDEX IS WRONG!!!!"},
+         "Saved entity info_landmark refused: a chunk announces 4294967295 fields", true},
+        {"token count 0", [](SaveBuffer& b, int) { b.R().tokenCount = 0; }, "Saved game data refused: the token table", false},
+        {"current entity", [](SaveBuffer& b, int) { b.R().currentIndex = 7; }, "ENTITY TABLE OR INDEX IS WRONG!!!!", false},
+        {"position", [](SaveBuffer& b, int) { b.Seek(4); }, "ENTITY TABLE OR INDEX IS WRONG!!!!", false},
     };
     for (const Case& c : cases) {
         S().Logs().Clear();
@@ -85,8 +87,13 @@ TEST_F(SaveDamageTest, DamagedEntityDataIsRefusedWhole) {
         c.damage(saved.buffer, saved.row);
         EXPECT_EQ(E().DispatchRestore(saved.target, saved.buffer.Rec(), 0), -1) << c.what;
         const auto errors = Alerts(at_error);
-        ASSERT_FALSE(errors.empty()) << c.what;
-        EXPECT_EQ(errors[0].rfind(c.alert, 0), 0u) << c.what << ": " << errors[0];
+        const std::size_t first = c.overflow ? 1 : 0;
+        ASSERT_GT(errors.size(), first) << c.what;
+        if (c.overflow) {
+            EXPECT_EQ(errors[0], "Restore overflow!") << c.what;
+        }
+        EXPECT_EQ(errors[first].rfind(c.alert, 0), 0u) << c.what << ": " << errors[first];
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), "Restore overflow!"), c.overflow ? 1 : 0) << c.what;
         ExpectUntouched(saved.target, c.what);
     }
 }
@@ -141,8 +148,44 @@ TEST_F(SaveDamageTest, AFieldReadThatRunsPastTheBufferLeavesTheObjectAlone) {
     EXPECT_EQ(back.a, 7);
     EXPECT_EQ(back.b, 8);
     EXPECT_EQ(buffer.Used(), buffer.R().bufferSize) << "reading stops at the end";
-    ASSERT_EQ(Alerts(at_error).size(), 1u);
-    EXPECT_EQ(Alerts(at_error)[0], "Restore: chunk PAIR refused: its fields run past the end of the saved game\n");
+    ASSERT_EQ(Alerts(at_error).size(), 2u);
+    EXPECT_EQ(Alerts(at_error)[0], "Restore overflow!");
+    EXPECT_EQ(Alerts(at_error)[1], "Restore: chunk PAIR refused: its fields run past the end of the saved game\n");
+}
+
+TEST_F(SaveDamageTest, AChunkCutShortReportsTheOverflow) {
+    struct Pair {
+        int a, b;
+    } pair{1, 2};
+    std::vector<TYPEDESCRIPTION> fields = {{FIELD_INTEGER, "a", 0, 1, 0}, {FIELD_INTEGER, "b", 4, 1, 0}};
+    // Where the buffer ends: inside the chunk's header, inside its count,
+    // inside its first field, inside its last field.
+    struct Case {
+        int keep;  // bytes of the saved chunk left in the buffer
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {2, "Restore: chunk PAIR refused: the saved game ends inside its header\n"},
+        {6, "Restore: chunk PAIR refused: the saved game ends before its field count\n"},
+        {10, "Restore: chunk PAIR refused: its fields run past the end of the saved game\n"},
+        {23, "Restore: chunk PAIR refused: its fields run past the end of the saved game\n"},
+    };
+    for (const Case& c : cases) {
+        S().Logs().Clear();
+        SaveBuffer buffer;
+        E().SaveWriteFields(buffer.Rec(), "PAIR", &pair, fields.data(), 2);
+        ASSERT_EQ(buffer.Used(), 24) << "a count and two integer fields";
+        buffer.Seek(c.keep);
+        buffer.Reopen();
+        Pair back{7, 8};
+        E().SaveReadFields(buffer.Rec(), "PAIR", &back, fields.data(), 2);
+        EXPECT_EQ(back.a, 7) << c.keep;
+        EXPECT_EQ(back.b, 8) << c.keep;
+        const auto errors = Alerts(at_error);
+        ASSERT_EQ(errors.size(), 2u) << c.keep;
+        EXPECT_EQ(errors[0], "Restore overflow!") << c.keep;
+        EXPECT_EQ(errors[1], c.refusal) << c.keep;
+    }
 }
 
 TEST_F(SaveDamageTest, ABadTokenInsideAChunkSkipsOnlyThatField) {
@@ -163,7 +206,7 @@ TEST_F(SaveDamageTest, ABadTokenInsideAChunkSkipsOnlyThatField) {
               "Restore: a field of chunk PAIR names token 60000, which is not in the token table; skipped\n");
 }
 
-TEST_F(SaveDamageTest, ADamagedGlobalStateIsNotKeptHalfRestored) {
+TEST_F(SaveDamageTest, AGlobalCountLargerThanItsRecordsKeepsTheRecordsRead) {
     ASSERT_NE(Spawn("info_landmark", {{"globalname", "one"}}), nullptr);
     SaveBuffer buffer;
     E().SaveGlobalState(buffer.Rec());
@@ -174,12 +217,46 @@ TEST_F(SaveDamageTest, ADamagedGlobalStateIsNotKeptHalfRestored) {
     E().RestoreGlobalState(buffer.Rec());
     const auto errors = Alerts(at_error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Saved global entity state refused: 1 of 5 records could be read\n");
-    // The list is empty: a spawn of "one" on another level is a new record, awake.
+    EXPECT_EQ(errors[0], "Saved global entity state cut short: 1 of 5 records could be read\n");
+    // "one" is still known as this level's: on another level its copy sleeps.
     ASSERT_TRUE(S().ChangeLevelText("elsewhere", Room().Text()));
     edict_s* e = Spawn("info_landmark", {{"globalname", "one"}});
     ASSERT_NE(e, nullptr);
-    EXPECT_FALSE(e->vars.flags & FL_DORMANT);
+    EXPECT_TRUE(e->vars.flags & FL_DORMANT);
+}
+
+TEST_F(SaveDamageTest, ADeadGlobalStaysDeadWhenTheSavedCountIsOneTooLarge) {
+    ASSERT_NE(Spawn("info_landmark", {{"globalname", "gate"}}), nullptr);
+    edict_s* kept = Spawn("info_landmark", {{"globalname", "crate"}});
+    edict_s* broken = Spawn("info_landmark", {{"globalname", "crate"}});
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(broken, nullptr);
+    using Member = void (*)(void*);
+    auto remove = reinterpret_cast<Member>(S().ModuleSymbol(kSubRemove));
+    ASSERT_NE(remove, nullptr);
+    remove(broken->private_data);  // the crate is Dead, one copy still standing
+    const int number = Number(kept);
+    ASSERT_TRUE(S().Save("counted"));
+
+    std::string bytes;
+    ASSERT_TRUE(S().Fs().Read("save/counted.sav", bytes));
+    host::SavedGame game;
+    std::string error;
+    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().MaxEntities(), game, error)) << error;
+    // The GLOBAL chunk: its header, its field count, then m_listCount's record.
+    const std::size_t countAt = static_cast<std::size_t>(game.globalsLocation) + 12;
+    std::int32_t count = 0;
+    std::memcpy(&count, &game.data[countAt], sizeof(count));
+    ASSERT_EQ(count, 2);
+    count = 3;
+    std::memcpy(&game.data[countAt], &count, sizeof(count));
+    ASSERT_TRUE(S().Fs().Write("save/counted.sav", host::EncodeSavedGame(game)));
+
+    ASSERT_TRUE(S().Load("counted"));
+    EXPECT_TRUE(S().Edict(number)->free) << "the crate was Dead when saved";
+    const auto errors = Alerts(at_error);
+    ASSERT_EQ(errors.size(), 1u) << "no global is missing from the table";
+    EXPECT_EQ(errors[0], "Saved global entity state cut short: 2 of 3 records could be read\n");
 }
 
 TEST_F(SaveDamageTest, ALoadedGameDropsOnlyItsDamagedEntity) {
