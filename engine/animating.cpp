@@ -7,25 +7,14 @@
 #include "common/const.h"
 #include "saverestore.h"
 
-const TYPEDESCRIPTION CBaseAnimating::m_SaveData[] = {
-    {FIELD_FLOAT, "m_flFrameRate", static_cast<int>(offsetof(CBaseAnimating, m_flFrameRate)), 1, 0},
-    {FIELD_FLOAT, "m_flGroundSpeed", static_cast<int>(offsetof(CBaseAnimating, m_flGroundSpeed)), 1, 0},
-    {FIELD_TIME, "m_flLastEventCheck", static_cast<int>(offsetof(CBaseAnimating, m_flLastEventCheck)), 1, 0},
-    {FIELD_BOOLEAN, "m_fSequenceFinished", static_cast<int>(offsetof(CBaseAnimating, m_fSequenceFinished)), 1, 0},
-    {FIELD_BOOLEAN, "m_fSequenceLoops", static_cast<int>(offsetof(CBaseAnimating, m_fSequenceLoops)), 1, 0},
+SAVE_TABLE(CBaseAnimating) = {
+    SAVE_FIELD(CBaseAnimating, m_flFrameRate, FIELD_FLOAT),
+    SAVE_FIELD(CBaseAnimating, m_flGroundSpeed, FIELD_FLOAT),
+    SAVE_FIELD(CBaseAnimating, m_flLastEventCheck, FIELD_TIME),
+    SAVE_FIELD(CBaseAnimating, m_fSequenceFinished, FIELD_BOOLEAN),
+    SAVE_FIELD(CBaseAnimating, m_fSequenceLoops, FIELD_BOOLEAN),
 };
-const int CBaseAnimating::m_SaveDataCount =
-    static_cast<int>(sizeof(CBaseAnimating::m_SaveData) / sizeof(CBaseAnimating::m_SaveData[0]));
-
-int CBaseAnimating::Save(CSave& save) {
-    if (!CBaseDelay::Save(save)) return 0;
-    return save.WriteFields("CBaseAnimating", this, m_SaveData, m_SaveDataCount);
-}
-
-int CBaseAnimating::Restore(CRestore& restore) {
-    if (!CBaseDelay::Restore(restore)) return 0;
-    return restore.ReadFields("CBaseAnimating", this, m_SaveData, m_SaveDataCount);
-}
+IMPLEMENT_SAVE_RESTORE(CBaseAnimating, CBaseDelay);
 
 namespace {
 constexpr float kCycle = 256.0f;

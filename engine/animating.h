@@ -16,8 +16,8 @@ public:
     int m_fSequenceFinished;    // reached its end (or, looping, wrapped)
     int m_fSequenceLoops;       // the sequence loops
 
-    int Save(CSave& save) override;
-    int Restore(CRestore& restore) override;
+    // Save table "CBaseAnimating".
+    DECLARE_SAVE_RESTORE();
 
     // 57: one event of the sequence being played.
     virtual void HandleAnimEvent(MonsterEvent_t* event) { (void)event; }
@@ -48,10 +48,6 @@ public:
     int ExtractBbox(int sequence, float* mins, float* maxs);
     // A flat box covering the current sequence's box turned by the yaw (corpses).
     void SetSequenceBox();
-
-    // Save table "CBaseAnimating".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
 
 private:
     void* Model() { return GET_STUDIO_HEADER(edict()); }

@@ -9,23 +9,24 @@
 
 // ---- Save tables ---------------------------------------------------------------
 
-const TYPEDESCRIPTION CBaseEntity::m_SaveData[] = {
-    {FIELD_CLASSPTR, "m_pGoalEnt", static_cast<int>(offsetof(CBaseEntity, m_pGoalEnt)), 1, 0},
-    {FIELD_FUNCTION, "m_pfnThink", static_cast<int>(offsetof(CBaseEntity, m_pfnThink)), 1, 0},
-    {FIELD_FUNCTION, "m_pfnTouch", static_cast<int>(offsetof(CBaseEntity, m_pfnTouch)), 1, 0},
-    {FIELD_FUNCTION, "m_pfnUse", static_cast<int>(offsetof(CBaseEntity, m_pfnUse)), 1, 0},
-    {FIELD_FUNCTION, "m_pfnBlocked", static_cast<int>(offsetof(CBaseEntity, m_pfnBlocked)), 1, 0},
+SAVE_TABLE(CBaseEntity) = {
+    SAVE_FIELD(CBaseEntity, m_pGoalEnt, FIELD_CLASSPTR),
+    SAVE_FIELD(CBaseEntity, m_pfnThink, FIELD_FUNCTION),
+    SAVE_FIELD(CBaseEntity, m_pfnTouch, FIELD_FUNCTION),
+    SAVE_FIELD(CBaseEntity, m_pfnUse, FIELD_FUNCTION),
+    SAVE_FIELD(CBaseEntity, m_pfnBlocked, FIELD_FUNCTION),
 };
-const int CBaseEntity::m_SaveDataCount = sizeof(CBaseEntity::m_SaveData) / sizeof(CBaseEntity::m_SaveData[0]);
+SAVE_TABLE_COUNT(CBaseEntity);
 
-const TYPEDESCRIPTION CBaseDelay::m_SaveData[] = {
-    {FIELD_FLOAT, "m_flDelay", static_cast<int>(offsetof(CBaseDelay, m_flDelay)), 1, 0},
-    {FIELD_STRING, "m_iszKillTarget", static_cast<int>(offsetof(CBaseDelay, m_iszKillTarget)), 1, 0},
+SAVE_TABLE(CBaseDelay) = {
+    SAVE_FIELD(CBaseDelay, m_flDelay, FIELD_FLOAT),
+    SAVE_FIELD(CBaseDelay, m_iszKillTarget, FIELD_STRING),
 };
-const int CBaseDelay::m_SaveDataCount = sizeof(CBaseDelay::m_SaveData) / sizeof(CBaseDelay::m_SaveData[0]);
+IMPLEMENT_SAVE_RESTORE(CBaseDelay, CBaseEntity);
 
 // ---- Saved games ---------------------------------------------------------------
 
+// The root of every pair: the engine's variables ("ENTVARS"), then "BASE".
 int CBaseEntity::Save(CSave& save) {
     if (!save.WriteEntVars("ENTVARS", m_pevSelf)) return 0;
     return save.WriteFields("BASE", this, m_SaveData, m_SaveDataCount);
@@ -46,16 +47,6 @@ int CBaseEntity::Restore(CRestore& restore) {
         UTIL_SetSize(vars, mins, maxs);
     }
     return status;
-}
-
-int CBaseDelay::Save(CSave& save) {
-    if (!CBaseEntity::Save(save)) return 0;
-    return save.WriteFields("CBaseDelay", this, m_SaveData, m_SaveDataCount);
-}
-
-int CBaseDelay::Restore(CRestore& restore) {
-    if (!CBaseEntity::Restore(restore)) return 0;
-    return restore.ReadFields("CBaseDelay", this, m_SaveData, m_SaveDataCount);
 }
 
 // ---- Collision box ---------------------------------------------------------------

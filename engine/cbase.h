@@ -268,9 +268,9 @@ public:
     template <class T> void SetBlocked(void (T::*fn)(CBaseEntity*)) { m_pfnBlocked = static_cast<ENTITYFUNCPTR>(fn); }
     void SetBlocked(std::nullptr_t) { m_pfnBlocked = nullptr; }
 
-    // Save table "BASE".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
+    // Save table "BASE" (Save and Restore above write it by hand: they
+    // also carry the engine's variables).
+    DECLARE_SAVE_TABLE();
 };
 
 // ---- Object factory ------------------------------------------------------------------
@@ -301,17 +301,13 @@ public:
     string_t m_iszKillTarget;  // targetname of the entities removed when they fire
 
     void KeyValue(KeyValueData_s* kv) override;
-    int Save(CSave& save) override;
-    int Restore(CRestore& restore) override;
+    // Save table "CBaseDelay".
+    DECLARE_SAVE_RESTORE();
 
     // Fires now, or through a temporary "DelayedUse" entity when m_flDelay is set.
     void SUB_UseTargets(CBaseEntity* activator, USE_TYPE useType, float value);
     // The temporary entity's think: fire with value 0, then free itself.
     SORREL_SAVED_FN void DelayThink();
-
-    // Save table "CBaseDelay".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
 };
 
 // ---- Point entities ----------------------------------------------------------------

@@ -5,9 +5,7 @@
 
 #include "common/edict.h"
 #include "common/savedata.h"
-
-class CSave;
-class CRestore;
+#include "saverestore.h"
 
 enum GLOBALESTATE { GLOBAL_OFF = 0, GLOBAL_ON = 1, GLOBAL_DEAD = 2 };
 
@@ -51,8 +49,9 @@ public:
     // prepended). 0 when it could not be read whole; the list is then empty.
     int Restore(CRestore& restore);
 
-    // Save tables "GLOBAL" and "GENT".
-    static const TYPEDESCRIPTION m_SaveData[];
+    // Save tables "GLOBAL" (the count) and "GENT" (one record); the pair
+    // above is written by hand, as it walks the list.
+    DECLARE_SAVE_TABLE();
     static const TYPEDESCRIPTION m_EntitySaveData[];
 
 private:

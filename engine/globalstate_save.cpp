@@ -7,23 +7,24 @@
 #include "saverestore.h"
 #include "util.h"
 
-const TYPEDESCRIPTION CGlobalState::m_SaveData[] = {
-    {FIELD_INTEGER, "m_listCount", static_cast<int>(offsetof(CGlobalState, m_listCount)), 1, 0},
+SAVE_TABLE(CGlobalState) = {
+    SAVE_FIELD(CGlobalState, m_listCount, FIELD_INTEGER),
 };
+SAVE_TABLE_COUNT(CGlobalState);
 
+// One record's chunk "GENT".
 const TYPEDESCRIPTION CGlobalState::m_EntitySaveData[] = {
-    {FIELD_CHARACTER, "name", static_cast<int>(offsetof(globalentity_t, name)), GLOBAL_NAME_SIZE, 0},
-    {FIELD_CHARACTER, "levelName", static_cast<int>(offsetof(globalentity_t, levelName)), GLOBAL_LEVEL_SIZE, 0},
-    {FIELD_INTEGER, "state", static_cast<int>(offsetof(globalentity_t, state)), 1, 0},
+    SAVE_ARRAY(globalentity_t, name, FIELD_CHARACTER, GLOBAL_NAME_SIZE),
+    SAVE_ARRAY(globalentity_t, levelName, FIELD_CHARACTER, GLOBAL_LEVEL_SIZE),
+    SAVE_FIELD(globalentity_t, state, FIELD_INTEGER),
 };
 
 namespace {
-constexpr int kGlobalFields = sizeof(CGlobalState::m_SaveData) / sizeof(CGlobalState::m_SaveData[0]);
 constexpr int kEntityFields = sizeof(CGlobalState::m_EntitySaveData) / sizeof(CGlobalState::m_EntitySaveData[0]);
 }  // namespace
 
 int CGlobalState::Save(CSave& save) {
-    if (!save.WriteFields("GLOBAL", this, m_SaveData, kGlobalFields)) return 0;
+    if (!save.WriteFields("GLOBAL", this, m_SaveData, m_SaveDataCount)) return 0;
     int written = 0;
     for (globalentity_t* record = m_pFirstRecord; record && written < m_listCount; record = record->pNext, written++) {
         if (!save.WriteFields("GENT", record, m_EntitySaveData, kEntityFields)) return 0;
@@ -33,7 +34,7 @@ int CGlobalState::Save(CSave& save) {
 
 int CGlobalState::Restore(CRestore& restore) {
     ClearStates();
-    if (!restore.ReadFields("GLOBAL", this, m_SaveData, kGlobalFields)) {
+    if (!restore.ReadFields("GLOBAL", this, m_SaveData, m_SaveDataCount)) {
         m_listCount = 0;
         return 0;
     }

@@ -14,10 +14,64 @@
 // refuse the entity instead of keeping it half restored.
 #pragma once
 
+#include <cstddef>
+
 #include "common/edict.h"
 #include "common/savedata.h"
 
 class CBaseEntity;
+
+// ---- Save tables ------------------------------------------------------------------
+// A class that saves members of its own lists them in a table, one row per
+// member in the saved order (saved games depend on the order and the types),
+// and gets its Save/Restore pair from one line. For example:
+//
+//   // pendulum.h, in the class body (public):
+//   DECLARE_SAVE_RESTORE();  // Save, Restore, m_SaveData, m_SaveDataCount
+//
+//   // pendulum.cpp:
+//   SAVE_TABLE(CPendulum) = {
+//       SAVE_FIELD(CPendulum, m_flSwing, FIELD_FLOAT),
+//       SAVE_FIELD(CPendulum, m_hPivot, FIELD_EHANDLE),
+//       SAVE_ARRAY(CPendulum, m_rgiMarks, FIELD_INTEGER, 4),
+//   };
+//   IMPLEMENT_SAVE_RESTORE(CPendulum, CBaseToggle);  // the base's chunks, then "CPendulum"
+//
+// A class whose pair does more (another chunk name, work after the restore)
+// declares DECLARE_SAVE_TABLE() and its own Save/Restore, puts
+// SAVE_TABLE_COUNT(Class) after the table and writes the pair by hand, as
+// CBasePlayer does. Rows of a plain record (entvars_s, globalentity_t) use
+// the same row macros. Each table gets a round-trip test through
+// tests/support/save_round_trip.h.
+#define SAVE_ARRAY(Class, member, type, count) \
+    { type, #member, static_cast<int>(offsetof(Class, member)), count, 0 }
+#define SAVE_FIELD(Class, member, type) SAVE_ARRAY(Class, member, type, 1)
+// A member a live global entity keeps when its carried copy is restored.
+#define SAVE_GLOBAL_FIELD(Class, member, type) \
+    { type, #member, static_cast<int>(offsetof(Class, member)), 1, FTYPEDESC_GLOBAL }
+
+#define DECLARE_SAVE_TABLE()                  \
+    static const TYPEDESCRIPTION m_SaveData[]; \
+    static const int m_SaveDataCount
+#define DECLARE_SAVE_RESTORE()                \
+    int Save(CSave& save) override;           \
+    int Restore(CRestore& restore) override;  \
+    DECLARE_SAVE_TABLE()
+
+#define SAVE_TABLE(Class) const TYPEDESCRIPTION Class::m_SaveData[]
+#define SAVE_TABLE_COUNT(Class) \
+    const int Class::m_SaveDataCount = static_cast<int>(sizeof(Class::m_SaveData) / sizeof(Class::m_SaveData[0]))
+#define IMPLEMENT_SAVE_RESTORE(Class, Base)                                   \
+    SAVE_TABLE_COUNT(Class);                                                  \
+    int Class::Save(CSave& save) {                                            \
+        if (!Base::Save(save)) return 0;                                      \
+        return save.WriteFields(#Class, this, m_SaveData, m_SaveDataCount);   \
+    }                                                                         \
+    int Class::Restore(CRestore& restore) {                                   \
+        if (!Base::Restore(restore)) return 0;                                \
+        return restore.ReadFields(#Class, this, m_SaveData, m_SaveDataCount); \
+    }                                                                         \
+    static_assert(true, "the line ends with a semicolon")
 
 // Bytes of one element of each field type, as the saved format counts them
 // (entity references and functions take 4, whatever they take in memory).

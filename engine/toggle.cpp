@@ -3,35 +3,30 @@
 
 #include <cmath>
 
-#define TOGGLE_FIELD(type, member) \
-    { type, #member, static_cast<int>(offsetof(CBaseToggle, member)), 1, 0 }
-
 // The saved order puts m_sMaster before m_bitsDamageInflict, the reverse of
 // the members; saved games depend on it.
-const TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
-    TOGGLE_FIELD(FIELD_INTEGER, m_toggle_state),
-    TOGGLE_FIELD(FIELD_TIME, m_flActivateFinished),
-    TOGGLE_FIELD(FIELD_FLOAT, m_flMoveDistance),
-    TOGGLE_FIELD(FIELD_FLOAT, m_flWait),
-    TOGGLE_FIELD(FIELD_FLOAT, m_flLip),
-    TOGGLE_FIELD(FIELD_FLOAT, m_flTWidth),
-    TOGGLE_FIELD(FIELD_FLOAT, m_flTLength),
-    TOGGLE_FIELD(FIELD_POSITION_VECTOR, m_vecPosition1),
-    TOGGLE_FIELD(FIELD_POSITION_VECTOR, m_vecPosition2),
-    TOGGLE_FIELD(FIELD_VECTOR, m_vecAngle1),
-    TOGGLE_FIELD(FIELD_VECTOR, m_vecAngle2),
-    TOGGLE_FIELD(FIELD_INTEGER, m_cTriggersLeft),
-    TOGGLE_FIELD(FIELD_FLOAT, m_flHeight),
-    TOGGLE_FIELD(FIELD_EHANDLE, m_hActivator),
-    TOGGLE_FIELD(FIELD_FUNCTION, m_pfnCallWhenMoveDone),
-    TOGGLE_FIELD(FIELD_POSITION_VECTOR, m_vecFinalDest),
-    TOGGLE_FIELD(FIELD_VECTOR, m_vecFinalAngle),
-    TOGGLE_FIELD(FIELD_STRING, m_sMaster),
-    TOGGLE_FIELD(FIELD_INTEGER, m_bitsDamageInflict),
+SAVE_TABLE(CBaseToggle) = {
+    SAVE_FIELD(CBaseToggle, m_toggle_state, FIELD_INTEGER),
+    SAVE_FIELD(CBaseToggle, m_flActivateFinished, FIELD_TIME),
+    SAVE_FIELD(CBaseToggle, m_flMoveDistance, FIELD_FLOAT),
+    SAVE_FIELD(CBaseToggle, m_flWait, FIELD_FLOAT),
+    SAVE_FIELD(CBaseToggle, m_flLip, FIELD_FLOAT),
+    SAVE_FIELD(CBaseToggle, m_flTWidth, FIELD_FLOAT),
+    SAVE_FIELD(CBaseToggle, m_flTLength, FIELD_FLOAT),
+    SAVE_FIELD(CBaseToggle, m_vecPosition1, FIELD_POSITION_VECTOR),
+    SAVE_FIELD(CBaseToggle, m_vecPosition2, FIELD_POSITION_VECTOR),
+    SAVE_FIELD(CBaseToggle, m_vecAngle1, FIELD_VECTOR),
+    SAVE_FIELD(CBaseToggle, m_vecAngle2, FIELD_VECTOR),
+    SAVE_FIELD(CBaseToggle, m_cTriggersLeft, FIELD_INTEGER),
+    SAVE_FIELD(CBaseToggle, m_flHeight, FIELD_FLOAT),
+    SAVE_FIELD(CBaseToggle, m_hActivator, FIELD_EHANDLE),
+    SAVE_FIELD(CBaseToggle, m_pfnCallWhenMoveDone, FIELD_FUNCTION),
+    SAVE_FIELD(CBaseToggle, m_vecFinalDest, FIELD_POSITION_VECTOR),
+    SAVE_FIELD(CBaseToggle, m_vecFinalAngle, FIELD_VECTOR),
+    SAVE_FIELD(CBaseToggle, m_sMaster, FIELD_STRING),
+    SAVE_FIELD(CBaseToggle, m_bitsDamageInflict, FIELD_INTEGER),
 };
-const int CBaseToggle::m_SaveDataCount = sizeof(CBaseToggle::m_SaveData) / sizeof(CBaseToggle::m_SaveData[0]);
-
-#undef TOGGLE_FIELD
+IMPLEMENT_SAVE_RESTORE(CBaseToggle, CBaseAnimating);
 
 void CBaseToggle::KeyValue(KeyValueData_s* kv) {
     if (FStrEq(kv->key_name, "lip")) {
@@ -47,16 +42,6 @@ void CBaseToggle::KeyValue(KeyValueData_s* kv) {
         return;
     }
     kv->handled = 1;
-}
-
-int CBaseToggle::Save(CSave& save) {
-    if (!CBaseAnimating::Save(save)) return 0;
-    return save.WriteFields("CBaseToggle", this, m_SaveData, m_SaveDataCount);
-}
-
-int CBaseToggle::Restore(CRestore& restore) {
-    if (!CBaseAnimating::Restore(restore)) return 0;
-    return restore.ReadFields("CBaseToggle", this, m_SaveData, m_SaveDataCount);
 }
 
 // ---- Moves ----------------------------------------------------------------------

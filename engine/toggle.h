@@ -42,8 +42,8 @@ public:
     string_t m_sMaster;       // key "master": the entity that must allow use
 
     void KeyValue(KeyValueData_s* kv) override;
-    int Save(CSave& save) override;
-    int Restore(CRestore& restore) override;
+    // Save table "CBaseToggle".
+    DECLARE_SAVE_RESTORE();
     int GetToggleState() override { return m_toggle_state; }
     float GetDelay() override { return m_flWait; }
 
@@ -65,8 +65,4 @@ public:
 
     template <class T> void SetMoveDone(void (T::*fn)()) { m_pfnCallWhenMoveDone = static_cast<BASEPTR>(fn); }
     void SetMoveDone(std::nullptr_t) { m_pfnCallWhenMoveDone = nullptr; }
-
-    // Save table "CBaseToggle".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
 };

@@ -255,8 +255,8 @@ public:
     // ---- Overrides, in the inherited slot order ----
     void Spawn() override;
     void Precache() override;
-    int Save(CSave& save) override;
-    int Restore(CRestore& restore) override;
+    // Save table "PLAYER".
+    DECLARE_SAVE_RESTORE();
     int ObjectCaps() override { return 0; }  // neither carried across transitions nor used
     int Classify() override { return PLAYER_CLASS; }
     void TraceAttack(entvars_s* attacker, float damage, Vector direction, TraceResult* tr, int damageBits) override;
@@ -371,10 +371,6 @@ public:
     Vector GetAutoaimVector(float delta);
     Vector AutoaimDeflection(Vector& source, float distance, float delta);
     void ResetAutoaim();
-
-    // Save table "PLAYER".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
 };
 
 // Train HUD speed code for a train's speed and its maximum speed.

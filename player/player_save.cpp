@@ -5,60 +5,54 @@
 #include "player/player.h"
 #include "player/player_internal.h"
 
-#define PLAYER_FIELD(type, member) \
-    { type, #member, static_cast<int>(offsetof(CBasePlayer, member)), 1, 0 }
-#define PLAYER_ARRAY(type, member, count) \
-    { type, #member, static_cast<int>(offsetof(CBasePlayer, member)), count, 0 }
-
 // Saved games depend on this order and these types. Nothing of the
 // modification's per-player state is saved.
-const TYPEDESCRIPTION CBasePlayer::m_SaveData[] = {
-    PLAYER_FIELD(FIELD_TIME, m_flFlashLightTime),
-    PLAYER_FIELD(FIELD_INTEGER, m_iFlashBattery),
-    PLAYER_FIELD(FIELD_INTEGER, m_afButtonLast),
-    PLAYER_FIELD(FIELD_INTEGER, m_afButtonPressed),
-    PLAYER_FIELD(FIELD_INTEGER, m_afButtonReleased),
-    PLAYER_ARRAY(FIELD_INTEGER, m_rgItems, PLAYER_MAX_ITEM_TYPES),
-    PLAYER_FIELD(FIELD_INTEGER, m_afPhysicsFlags),
-    PLAYER_FIELD(FIELD_TIME, m_flTimeStepSound),
-    PLAYER_FIELD(FIELD_TIME, m_flTimeWeaponIdle),
-    PLAYER_FIELD(FIELD_TIME, m_flSwimTime),
-    PLAYER_FIELD(FIELD_TIME, m_flDuckTime),
-    PLAYER_FIELD(FIELD_TIME, m_flWallJumpTime),
-    PLAYER_FIELD(FIELD_TIME, m_flSuitUpdate),
-    PLAYER_ARRAY(FIELD_INTEGER, m_rgSuitPlayList, CSUITPLAYLIST),
-    PLAYER_FIELD(FIELD_INTEGER, m_iSuitPlayNext),
-    PLAYER_ARRAY(FIELD_INTEGER, m_rgiSuitNoRepeat, CSUITNOREPEAT),
-    PLAYER_ARRAY(FIELD_TIME, m_rgflSuitNoRepeatTime, CSUITNOREPEAT),
-    PLAYER_FIELD(FIELD_INTEGER, m_lastDamageAmount),
-    PLAYER_ARRAY(FIELD_CLASSPTR, m_rgpPlayerItems, MAX_ITEM_TYPES),
-    PLAYER_FIELD(FIELD_CLASSPTR, m_pActiveItem),
-    PLAYER_FIELD(FIELD_CLASSPTR, m_pLastItem),
-    PLAYER_ARRAY(FIELD_INTEGER, m_rgAmmo, MAX_AMMO_SLOTS),
-    PLAYER_FIELD(FIELD_INTEGER, m_idrowndmg),
-    PLAYER_FIELD(FIELD_INTEGER, m_idrownrestored),
-    PLAYER_FIELD(FIELD_TIME, m_tSneaking),
-    PLAYER_FIELD(FIELD_INTEGER, m_iTrain),
-    PLAYER_FIELD(FIELD_INTEGER, m_bitsHUDDamage),
-    PLAYER_FIELD(FIELD_FLOAT, m_flFallVelocity),
-    PLAYER_FIELD(FIELD_INTEGER, m_iTargetVolume),
-    PLAYER_FIELD(FIELD_INTEGER, m_iWeaponVolume),
-    PLAYER_FIELD(FIELD_INTEGER, m_iExtraSoundTypes),
-    PLAYER_FIELD(FIELD_INTEGER, m_iWeaponFlash),
-    PLAYER_FIELD(FIELD_BOOLEAN, m_fLongJump),
-    PLAYER_FIELD(FIELD_BOOLEAN, m_fInitHUD),
-    PLAYER_FIELD(FIELD_TIME, m_tbdPrev),
-    PLAYER_FIELD(FIELD_EHANDLE, m_pTank),
-    PLAYER_FIELD(FIELD_INTEGER, m_iHideHUD),
-    PLAYER_FIELD(FIELD_INTEGER, m_iFOV),
+SAVE_TABLE(CBasePlayer) = {
+    SAVE_FIELD(CBasePlayer, m_flFlashLightTime, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_iFlashBattery, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_afButtonLast, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_afButtonPressed, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_afButtonReleased, FIELD_INTEGER),
+    SAVE_ARRAY(CBasePlayer, m_rgItems, FIELD_INTEGER, PLAYER_MAX_ITEM_TYPES),
+    SAVE_FIELD(CBasePlayer, m_afPhysicsFlags, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_flTimeStepSound, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_flTimeWeaponIdle, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_flSwimTime, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_flDuckTime, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_flWallJumpTime, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_flSuitUpdate, FIELD_TIME),
+    SAVE_ARRAY(CBasePlayer, m_rgSuitPlayList, FIELD_INTEGER, CSUITPLAYLIST),
+    SAVE_FIELD(CBasePlayer, m_iSuitPlayNext, FIELD_INTEGER),
+    SAVE_ARRAY(CBasePlayer, m_rgiSuitNoRepeat, FIELD_INTEGER, CSUITNOREPEAT),
+    SAVE_ARRAY(CBasePlayer, m_rgflSuitNoRepeatTime, FIELD_TIME, CSUITNOREPEAT),
+    SAVE_FIELD(CBasePlayer, m_lastDamageAmount, FIELD_INTEGER),
+    SAVE_ARRAY(CBasePlayer, m_rgpPlayerItems, FIELD_CLASSPTR, MAX_ITEM_TYPES),
+    SAVE_FIELD(CBasePlayer, m_pActiveItem, FIELD_CLASSPTR),
+    SAVE_FIELD(CBasePlayer, m_pLastItem, FIELD_CLASSPTR),
+    SAVE_ARRAY(CBasePlayer, m_rgAmmo, FIELD_INTEGER, MAX_AMMO_SLOTS),
+    SAVE_FIELD(CBasePlayer, m_idrowndmg, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_idrownrestored, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_tSneaking, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_iTrain, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_bitsHUDDamage, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_flFallVelocity, FIELD_FLOAT),
+    SAVE_FIELD(CBasePlayer, m_iTargetVolume, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_iWeaponVolume, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_iExtraSoundTypes, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_iWeaponFlash, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_fLongJump, FIELD_BOOLEAN),
+    SAVE_FIELD(CBasePlayer, m_fInitHUD, FIELD_BOOLEAN),
+    SAVE_FIELD(CBasePlayer, m_tbdPrev, FIELD_TIME),
+    SAVE_FIELD(CBasePlayer, m_pTank, FIELD_EHANDLE),
+    SAVE_FIELD(CBasePlayer, m_iHideHUD, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayer, m_iFOV, FIELD_INTEGER),
 };
-const int CBasePlayer::m_SaveDataCount = sizeof(CBasePlayer::m_SaveData) / sizeof(CBasePlayer::m_SaveData[0]);
+SAVE_TABLE_COUNT(CBasePlayer);
 static_assert(sizeof(CBasePlayer::m_SaveData) / sizeof(CBasePlayer::m_SaveData[0]) == 38,
               "the PLAYER table has 38 fields");
 
-#undef PLAYER_FIELD
-#undef PLAYER_ARRAY
-
+// The chunk is "PLAYER", and a restore puts back what the table does not
+// carry: a pair of its own.
 int CBasePlayer::Save(CSave& save) {
     if (!CBaseToggle::Save(save)) return 0;
     return save.WriteFields("PLAYER", this, m_SaveData, m_SaveDataCount);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/animating.h"
-#include "engine/saverestore.h"
 #include "linked_host.h"
 #include "studio_compiler.h"
+#include "support/save_round_trip.h"
 #include "support/with_game_dir.h"
 
 namespace {
@@ -395,36 +395,14 @@ TEST_F(AnimationTest, TheAnimationStateComesBackFromASavedGame) {
     a->m_fSequenceLoops = 1;
     a->m_flDelay = 2.0f;
 
-    // The engine's records of a saved game: buffer, token slots, one row per edict.
-    std::vector<char> buffer(16384);
-    std::vector<char*> tokens(512);
-    std::vector<ENTITYTABLE> table(64);
-    for (int i = 0; i < 64; i++) {
-        table[static_cast<std::size_t>(i)].id = i;
-        table[static_cast<std::size_t>(i)].edict = S().Edict(i);
-    }
-    saverestore_s data{};
-    data.pBaseData = data.pCurrentData = buffer.data();
-    data.bufferSize = static_cast<int>(buffer.size());
-    data.tokenCount = static_cast<int>(tokens.size());
-    data.pTokens = tokens.data();
-    data.pTable = table.data();
-    data.tableCount = 64;
-    data.time = gpGlobals->time;
-
-    CSave save(&data);
-    ASSERT_EQ(a->Save(save), 1);
-    bool named = false;
-    for (char* token : tokens) named = named || (token && std::string(token) == "CBaseAnimating");
-    EXPECT_TRUE(named) << "the chunk is named after the class";
-    data.bufferSize = data.size;
-    data.size = 0;
-    data.pCurrentData = data.pBaseData;
-
     CBaseAnimating* b = Animated("sequence idle frames 11 loop\n");
-    CRestore restore(&data);
-    ASSERT_EQ(b->Restore(restore), 1);
-    EXPECT_FALSE(restore.Damaged());
+    host_test::SaveRoundTrip trip;
+    trip.Expect(a, b);
+    bool named = false;
+    for (int slot = 0; slot < trip.Record().tokenCount; slot++)
+        named = named || trip.Buffer().Token(slot) == "CBaseAnimating";
+    EXPECT_TRUE(named) << "the chunk is named after the class";
+    EXPECT_FALSE(trip.Damaged());
     EXPECT_FLOAT_EQ(b->m_flFrameRate, 25.6f);
     EXPECT_FLOAT_EQ(b->m_flGroundSpeed, 80.0f);
     EXPECT_FLOAT_EQ(b->m_flLastEventCheck, a->m_flLastEventCheck);

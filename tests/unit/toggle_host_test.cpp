@@ -5,6 +5,7 @@
 #include "common/const.h"
 #include "engine/toggle.h"
 #include "linked_host.h"
+#include "support/save_round_trip.h"
 
 namespace {
 
@@ -88,39 +89,6 @@ TEST_F(ToggleHost, AngularMoveTurnsToTheFinalAngles) {
     EXPECT_EQ(vars->avelocity, Vector());
 }
 
-}  // namespace
-
-namespace {
-
-// A saved game's records as the engine hands them over: a buffer, a token
-// table and an entity table with a row per edict.
-struct SaveArea {
-    char buffer[16384];
-    char* tokens[512];
-    ENTITYTABLE table[64];
-    saverestore_s data;
-
-    explicit SaveArea(host::Server& server) : buffer(), tokens(), table(), data() {
-        for (int i = 0; i < 64; i++) {
-            table[i].id = i;
-            table[i].edict = server.Edict(i);
-        }
-        data.pBaseData = data.pCurrentData = buffer;
-        data.bufferSize = sizeof(buffer);
-        data.tokenCount = 512;
-        data.pTokens = tokens;
-        data.pTable = table;
-        data.tableCount = 64;
-        data.time = gpGlobals->time;
-    }
-    // Turns what was written into what is to be read.
-    void Rewind() {
-        data.bufferSize = data.size;
-        data.size = 0;
-        data.pCurrentData = data.pBaseData;
-    }
-};
-
 TEST_F(ToggleHost, SavedFieldsComeBackWhole) {
     ASSERT_TRUE(StartRoom());
     Shuttle* a = NewShuttle(Vector(0, 0, 64));
@@ -145,16 +113,11 @@ TEST_F(ToggleHost, SavedFieldsComeBackWhole) {
     a->m_sMaster = S().AllocString("gate");
     a->m_bitsDamageInflict = 0x41;
 
-    SaveArea area(S());
-    CSave save(&area.data);
-    ASSERT_EQ(a->Save(save), 1);
-    ASSERT_GT(area.data.size, 0);
-    area.Rewind();
-
     Shuttle* b = NewShuttle(Vector(0, 0, 0));
-    CRestore restore(&area.data);
-    ASSERT_EQ(b->Restore(restore), 1);
-    EXPECT_FALSE(restore.Damaged());
+    host_test::SaveRoundTrip trip;
+    trip.Expect<CBaseToggle>(a, b);
+    ASSERT_GT(trip.Record().size, 0);
+    EXPECT_FALSE(trip.Damaged());
     EXPECT_EQ(b->m_toggle_state, TS_GOING_UP);
     EXPECT_FLOAT_EQ(b->m_flActivateFinished, a->m_flActivateFinished);
     EXPECT_FLOAT_EQ(b->m_flMoveDistance, 90);
