@@ -81,8 +81,11 @@ constexpr int TRAIN_FAST = 0x04;
 constexpr int TRAIN_BACK = 0x05;
 constexpr int SF_TRACKTRAIN_NOCONTROL = 0x0002;  // a train's spawnflag: players cannot drive it
 
-// m_iHideHUD bits.
-constexpr int HIDEHUD_FLASHLIGHT = 0x04;
+// m_iHideHUD bits: the HUD parts the client hides ("HideWeapon" sends them
+// as one byte). An observer hides weapons, flashlight and health: 11.
+constexpr int HIDEHUD_WEAPONS = 0x01;
+constexpr int HIDEHUD_FLASHLIGHT = 0x02;
+constexpr int HIDEHUD_HEALTH = 0x08;
 
 // `effects` bit of the flashlight.
 constexpr int EF_DIMLIGHT = 8;

@@ -213,7 +213,7 @@ TEST_F(ClientHud, HiddenPartsFieldOfViewAndTitle) {
     gDisplayTitle = 1;
     auto all = Update();
     EXPECT_EQ(Names(all), (std::vector<std::string>{"HideWeapon", "SetFOV", "GameTitle"}));
-    EXPECT_EQ(Ints(all[0]), std::vector<int>{HIDEHUD_FLASHLIGHT});
+    EXPECT_EQ(Ints(all[0]), std::vector<int>{2}) << "the flashlight's bit, as the client reads it";
     EXPECT_EQ(Ints(all[1]), std::vector<int>{90});
     EXPECT_EQ(Ints(all[2]), std::vector<int>{0});
     EXPECT_EQ(player_->m_iSentFOV, 90);

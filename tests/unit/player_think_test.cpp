@@ -76,6 +76,30 @@ TEST_F(Think, ButtonsAreWorkedOutBeforeTheRulesThink) {
     EXPECT_EQ(p_->m_iHideHUD, HIDEHUD_FLASHLIGHT);
 }
 
+TEST_F(Think, TheFlashlightHudBitIsTwoAndLeavesTheOtherPartsAlone) {
+    // The client reads the byte: 1 weapons, 2 flashlight, 8 health; an
+    // observer's 11 hides all three.
+    struct Case {
+        int before;
+        int allowed;
+        int after;
+    };
+    const Case cases[] = {
+        {0, 0, 2},
+        {0, 1, 0},
+        {9, 0, 11},
+        {11, 1, 9},
+        {2, 1, 0},
+        {11, 0, 11},
+    };
+    for (const Case& c : cases) {
+        p_->m_iHideHUD = c.before;
+        rules_->flashlight = c.allowed;
+        p_->PreThink();
+        EXPECT_EQ(p_->m_iHideHUD, c.after) << c.before << " with the flashlight allowed " << c.allowed;
+    }
+}
+
 TEST_F(Think, GameOverStopsRightAfterTheRules) {
     g_fGameOver = 1;
     v_->button = IN_JUMP;
