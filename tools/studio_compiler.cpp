@@ -1,5 +1,5 @@
 // Model descriptions to model bytes. The description format is told at the
-// top of tools/studiomdl_gen.cpp.
+// top of tools/model_gen.cpp.
 #include "studio_compiler.h"
 
 #include <cstdio>

@@ -13,7 +13,7 @@ namespace studio {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A model description (format: tools/studiomdl_gen.cpp) into model bytes.
+// A model description (format: tools/model_gen.cpp) into model bytes.
 // name goes into the header unless the text has a "name" line. False with
 // "line N: reason" in error.
 bool CompileModel(const std::string& text, const std::string& name, Bytes& out, std::string& error);

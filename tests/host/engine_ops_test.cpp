@@ -188,18 +188,18 @@ TEST_F(EngineOpsTest, ConsoleMessageFormatsWithABound) {
 }
 
 TEST_F(EngineOpsTest, InfoTexts) {
-    char info[64] = "\\name\\Alice\\model\\gordon";
+    char info[64] = "\\name\\Alice\\model\\scientist";
     EXPECT_STREQ(E().InfoKeyValue(info, "name"), "Alice");
-    EXPECT_STREQ(E().InfoKeyValue(info, "model"), "gordon");
+    EXPECT_STREQ(E().InfoKeyValue(info, "model"), "scientist");
     EXPECT_STREQ(E().InfoKeyValue(info, "team"), "");
     E().RemoveInfoKey(info, "name");
-    EXPECT_STREQ(info, "\\model\\gordon");
+    EXPECT_STREQ(info, "\\model\\scientist");
     EXPECT_TRUE(host::InfoSetValue(info, sizeof(info), "team", "blue"));
-    EXPECT_STREQ(info, "\\model\\gordon\\team\\blue");
+    EXPECT_STREQ(info, "\\model\\scientist\\team\\blue");
     EXPECT_FALSE(host::InfoSetValue(info, sizeof(info), "name", "a\\b")) << "no backslash in a value";
     EXPECT_FALSE(host::InfoSetValue(info, sizeof(info), "name", "a\"b")) << "no quote in a value";
     EXPECT_FALSE(host::InfoSetValue(info, 24, "name", "Alice")) << "never past the capacity";
-    EXPECT_STREQ(info, "\\model\\gordon\\team\\blue") << "a refusal changes nothing";
+    EXPECT_STREQ(info, "\\model\\scientist\\team\\blue") << "a refusal changes nothing";
 
     ASSERT_TRUE(StartRoom());
     edict_s* e = Spawn("probe");

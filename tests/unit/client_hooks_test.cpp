@@ -126,7 +126,7 @@ TEST_F(ClientHooksLinked, FrozenOrObservingPlayersCannotKillThemselves) {
 }
 
 TEST_F(ClientHooksLinked, ThreeKillsInAFrameAreAnnouncedAndLoggedOneIsNot) {
-    const int a = Join("Alice", {{"model", "gordon"}});
+    const int a = Join("Alice", {{"model", "scientist"}});
     const int b = Join("Bob");
     P(a)->m_fInGame = 1;
     P(a)->m_iMultiKills = 3;
@@ -140,7 +140,7 @@ TEST_F(ClientHooksLinked, ThreeKillsInAFrameAreAnnouncedAndLoggedOneIsNot) {
                                    S().Logs().LogLines().end());
     const std::string expected =
         "// \"Alice<" + std::to_string(S().UserId(a)) + "><ID_" + std::to_string(S().UserId(a)) +
-        "><gordon>\" multi-killed 3 players.\n";
+        "><scientist>\" multi-killed 3 players.\n";
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << "log lines: " << lines.size();
 
     const auto texts = S().Msgs().Named("TextMsg");

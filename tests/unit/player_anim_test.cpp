@@ -44,7 +44,7 @@ struct LegCase {
 TEST_F(Animation, TheLegsFollowTheSpeed) {
     const LegCase cases[] = {
         {250, false, "run"}, {200, false, "walk"}, {0, false, "deep_idle"},
-        {100, true, "crouch"}, {0, true, "crouch_idle"},
+        {100, true, "crouch"}, {0, true, "crouch_still"},
     };
     for (const LegCase& c : cases) {
         SCOPED_TRACE(c.gait);

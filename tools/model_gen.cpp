@@ -1,8 +1,8 @@
-// sorrel_studiomdl: builds model and sprite files from text descriptions.
+// sorrel_modelgen: builds model and sprite files from text descriptions.
 //
-//   sorrel_studiomdl GAME OUT        GAME/models/*.txt into OUT/models/, and the
+//   sorrel_modelgen GAME OUT         GAME/models/*.txt into OUT/models/, and the
 //                                    sprite list GAME/sprites/sprites.txt into OUT/sprites/
-//   sorrel_studiomdl --model IN OUT  one model description into the file OUT
+//   sorrel_modelgen --model IN OUT   one model description into the file OUT
 //
 // A model description is one statement a line; '#' starts a comment.
 //   name TEXT                      header name, and the file name under
@@ -123,6 +123,6 @@ int Game(const std::string& gameDir, const std::string& outDir) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--model") return Model(argv[2], argv[3], std::string());
     if (argc == 3) return Game(argv[1], argv[2]);
-    std::fprintf(stderr, "usage: sorrel_studiomdl GAME OUT | --model IN OUT\n");
+    std::fprintf(stderr, "usage: sorrel_modelgen GAME OUT | --model IN OUT\n");
     return 2;
 }
