@@ -11,7 +11,7 @@ struct DLL_DECALLIST {
 constexpr int DECAL_COUNT = 42;
 extern DLL_DECALLIST gDecals[DECAL_COUNT];
 
-// Row numbers used by several Parts.
+// Row numbers that code outside the decal table names.
 constexpr int DECAL_GUNSHOT1 = 0;  // 0-4
 constexpr int DECAL_SCORCH1 = 11;
 constexpr int DECAL_SCORCH2 = 12;

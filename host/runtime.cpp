@@ -136,7 +136,7 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
         case MSG_PAS:
         case MSG_PVS_R:
         case MSG_PAS_R:
-            // Every client sees and hears everything (H17).
+            // Every client sees and hears everything: the host has no visibility sets.
             for (int i = 1; i <= maxClients_; ++i)
                 if (clients.Receives(i)) receivers.push_back(i);
             break;

@@ -55,7 +55,7 @@ struct Plane {
 
 struct Brush {
     std::vector<Plane> planes;
-    int contents;  // CONTENTS_* from the textures (H9); CONTENTS_CLIP for clip brushes
+    int contents;  // CONTENTS_* from the textures; CONTENTS_CLIP for clip brushes
     bool clip;     // "clip": solid to hulls 1-3 only
     Vector mins, maxs;
     std::vector<Vector> vertices;  // corners, for the bounds of a rotated brush

@@ -1,4 +1,4 @@
-// Callees of the client hooks that later work provides (placeholders in
+// Callees of the client hooks not written yet (placeholders in
 // client_placeholders.cpp until then).
 #pragma once
 

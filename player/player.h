@@ -21,7 +21,7 @@
 //   [conn]      zero at creation and kept for the connection (the
 //               modification's per-player state; the player cache restores
 //               some of it on a return during the same map);
-//   [other]     set by the Part that uses it (HUD, weapons, damage, chat...).
+//   [other]     set by the code that uses it (HUD, weapons, damage, chat...).
 #pragma once
 
 #include "engine/cbase.h"

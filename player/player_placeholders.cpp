@@ -1,4 +1,4 @@
-// Placeholders for the player's callees that belong to later work: damage
+// Placeholders for the player's callees not written yet: damage
 // and death, inventory and impulses, protection and ticks, observers, the
 // use key and auto-aim, the weapon framework and the runes. Each does
 // nothing harmful until its real definition replaces it here; the call

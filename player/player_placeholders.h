@@ -1,4 +1,4 @@
-// Callees of the player code that later work provides: the weapon
+// Callees of the player code not written yet: the weapon
 // framework's item operations and the rune creation. Each has a
 // placeholder body in player_placeholders.cpp until its real definition
 // replaces it (the member placeholders of CBasePlayer are listed there too).

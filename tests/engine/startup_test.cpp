@@ -147,7 +147,7 @@ TEST_F(StartupCallsTest, EveryRecordIsTheEnginesAfterwards) {
 
 class StartupTest : public HostTest {};
 
-TEST_F(StartupTest, ListValuesReadAsSpecifiedAfterStartUp) {
+TEST_F(StartupTest, ListValuesReadTheirDefaultsAfterStartUp) {
     EXPECT_STREQ(S().Con().GetString("sr_guns"), "crowbar;357;9mmhandgun");
     EXPECT_STREQ(S().Con().GetString("mp_teamlist"), "hgrunt;scientist");
     EXPECT_STREQ(S().Con().GetString("sr_snarktrails"), "0AE00AC8");

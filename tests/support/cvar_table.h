@@ -1,4 +1,4 @@
-// The module's console variables as the documents list them, typed in
+// The module's console variables with their defaults and flags, typed in
 // here on their own (not taken from the module's table), so that tests can
 // hold the registration against an independent copy.
 #pragma once

@@ -68,7 +68,7 @@ struct BitsCase {
 };
 
 TEST_F(Bullets, AnOwnDamageAbove16MayGibAndTheAttackStartsAsNeverGib) {
-    // E24: the record starts with 0x1002, so 0x2002 arrives as 0x3002.
+    // The record starts with 0x1002, so 0x2002 arrives as 0x3002.
     const BitsCase cases[] = {{17, DMG_BULLET | DMG_ALWAYSGIB | DMG_NEVERGIB}, {16, DMG_BULLET | DMG_NEVERGIB}};
     CBaseEntity* shooter = NewPoint(Vector(-200, 0, 52));
     for (const BitsCase& c : cases) {
@@ -251,7 +251,7 @@ TEST_F(HitEffects, DecalsGoOnTheWorldAndBrushesOnlyAndRowsStayInTheTable) {
     S().Msgs().Clear();
     UTIL_DecalTrace(&wall, DECAL_GUNSHOT1 + 2);
     UTIL_DecalTrace(&body, DECAL_GUNSHOT1);   // not a brush model: nothing
-    UTIL_DecalTrace(&wall, DECAL_COUNT);      // E16: no such row
+    UTIL_DecalTrace(&wall, DECAL_COUNT);      // no such row
     UTIL_DecalTrace(&wall, -1);
     gDecals[DECAL_GUNSHOT1].index = 300;
     UTIL_DecalTrace(&wall, DECAL_GUNSHOT1);

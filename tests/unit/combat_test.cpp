@@ -126,7 +126,7 @@ TEST_F(Death, WithHumanGibsSwitchedOffTheBodyFadesInstead) {
 }
 
 TEST_F(Death, NoInflictorAttacksFromBelowAndPushesNothing) {
-    // R7: a damage from no one has direction (0, 0, 1).
+    // A damage from no one has direction (0, 0, 1).
     Dummy* d = NewDummy(Vector(0, 0, 0));
     d->m_pevSelf->movetype = MOVETYPE_WALK;
     g_vecAttackDir = Vector(1, 0, 0);
@@ -151,7 +151,7 @@ struct PushCase {
 };
 
 TEST_F(Death, ABoxWithoutVolumeIsPushedAtMostAndNeverDividedBy) {
-    // E15: 73728 / volume has no value for a zero size.
+    // 73728 / volume has no value for a zero size.
     const PushCase cases[] = {{10, 1000}, {0, 0}};
     for (const PushCase& c : cases) {
         CBaseEntity* target = NewPoint(Vector(0, 0, 36));

@@ -13,7 +13,7 @@ TEST(Angles, AngleMod) {
         float in, out;
     } const cases[] = {
         {0, 0}, {359, 359}, {360, 0}, {725, 5}, {-90, 270}, {-1, 359},
-        // Below 0 the documented formula adds trunc(a / 360) + 1 turns: exact
+        // Below 0 the formula adds trunc(a / 360) + 1 turns: exact
         // for -360 < a < 0, and -360 itself stays (the clients do the same).
         {-360, -360}, {-450, -450},
     };

@@ -1,5 +1,5 @@
 // The shared random numbers: bit for bit what the clients compute. The
-// pinned values were derived from the documented table and steps by a
+// pinned values were derived from the clients' table and steps by a
 // separate implementation, not taken from this code's output; a second,
 // independent implementation below checks a wider range of seeds.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-// The documented steps, written again in 64-bit arithmetic (mod 2^32 by
+// The same steps, written again in 64-bit arithmetic (mod 2^32 by
 // hand) over the table: the check for every seed below.
 struct Reference {
     std::uint64_t state = 0;
@@ -34,8 +34,8 @@ TEST(SharedRandom, WorkedExample) {
     EXPECT_EQ(U_Random(), 0x0ACB8814u);
 }
 
-TEST(SharedRandom, TableMatchesTheDocumentedOne) {
-    // Sum and exclusive-or of the 256 documented values; every entry is below 0x8000.
+TEST(SharedRandom, TableMatchesTheClientsTable) {
+    // Sum and exclusive-or of the clients' 256 values; every entry is below 0x8000.
     std::uint32_t sum = 0, bits = 0;
     for (unsigned value : seed_table) {
         EXPECT_LT(value, 0x8000u);
