@@ -36,9 +36,17 @@ int CBaseEntity::Restore(CRestore& restore) {
     int status = restore.ReadEntVars("ENTVARS", m_pevSelf);
     if (status) status = restore.ReadFields("BASE", this, m_SaveData, m_SaveDataCount);
 
+    entvars_s* vars = m_pevSelf;
+    // A box whose mins lie above its maxs cannot be set: the entity is refused.
+    for (int i = 0; i < 3; i++) {
+        if (vars->mins[i] > vars->maxs[i]) {
+            restore.ReportDamage("Restore: the saved box has its mins above its maxs\n");
+            return 0;
+        }
+    }
+
     // The engine does not keep a model's precache across a saved game:
     // precache and set it again, keeping the restored size.
-    entvars_s* vars = m_pevSelf;
     if (vars->modelindex != 0 && !FStringNull(vars->model)) {
         const Vector mins = vars->mins;
         const Vector maxs = vars->maxs;

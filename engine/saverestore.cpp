@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "cbase.h"
@@ -548,21 +549,35 @@ void CRestore::StoreField(void* member, const TYPEDESCRIPTION& field, const char
         case FIELD_BOOLEAN:
         case FIELD_POINTER:
         case FIELD_SHORT:
-        case FIELD_CHARACTER:
-        case FIELD_VECTOR: {
+        case FIELD_CHARACTER: {
             const int stored = gSizes[field.fieldType];
             std::memcpy(out, data, static_cast<std::size_t>(elements(stored) * stored));
             break;
         }
-        case FIELD_POSITION_VECTOR:
-            for (int j = 0; j < elements(12); j++) {
+        case FIELD_VECTOR:
+        case FIELD_POSITION_VECTOR: {
+            // A vector that is not a number (or infinite) cannot be a place,
+            // a size or a speed: the field is refused and the entity with it.
+            const int count = elements(12);
+            Vector values[SAVE_MAX_ENTITY_ARRAY];
+            for (int j = 0; j < count && j < SAVE_MAX_ENTITY_ARRAY; j++) {
                 float value[3];
                 std::memcpy(value, data + 12 * j, sizeof(value));
-                Vector position(value);
-                if (m_pdata->fUseLandmark) position = position + m_pdata->vecLandmarkOffset;
-                std::memcpy(out + 12 * j, position.Data(), sizeof(value));
+                values[j] = Vector(value);
+                if (field.fieldType == FIELD_POSITION_VECTOR && m_pdata->fUseLandmark)
+                    values[j] = values[j] + m_pdata->vecLandmarkOffset;
+                if (!std::isfinite(values[j].x) || !std::isfinite(values[j].y) || !std::isfinite(values[j].z)) {
+                    char report[160];
+                    std::snprintf(report, sizeof(report), "Restore: field %s holds a vector that is not a number; skipped\n",
+                                  field.fieldName);
+                    ReportDamage(report);
+                    return;
+                }
             }
+            for (int j = 0; j < count && j < SAVE_MAX_ENTITY_ARRAY; j++)
+                std::memcpy(out + 12 * j, values[j].Data(), 12);
             break;
+        }
         case FIELD_TIME:
             for (int j = 0; j < elements(4); j++) {
                 float value;

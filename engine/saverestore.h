@@ -120,13 +120,14 @@ public:
     // Something read was out of range (a token, a size, a count, a function
     // name) and was skipped.
     bool Damaged() const { return m_damaged; }
+    // Reports damage at alert level 4 (the text is already formatted); also
+    // for what an object finds wrong in what it read.
+    void ReportDamage(const char* text);
 
 protected:
     // Moves the position back by n bytes, at most by what is used.
     void BufferRewind(int n);
     int Remaining() const;  // bytes between the position and the end
-    // Reports damage at alert level 4 (the text is already formatted).
-    void ReportDamage(const char* text);
 
     saverestore_s* m_pdata = nullptr;
     bool m_damaged = false;

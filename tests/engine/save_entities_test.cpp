@@ -119,7 +119,16 @@ TEST_F(SaveEntitiesTest, EveryEngineVariableSurvivesASavedGame) {
     v.globalname = S().AllocString("gA");
     v.flags = FL_ONGROUND | FL_CONVEYOR;
     v.modelindex = 0;
+    // A box whose mins lie below its maxs (a restore refuses any other).
+    v.mins = Vector(-10.5f, -20.25f, -30.f);
+    v.maxs = Vector(11.5f, 21.25f, 31.f);
     const entvars_s before = v;
+    // The texts as they were: the old level's strings go with it.
+    std::vector<std::string> textsBefore;
+    for (const VarRow& row : kEntvars) {
+        const bool text = row.kind == Kind::Str || row.kind == Kind::Model || row.kind == Kind::Sound;
+        textsBefore.push_back(text ? Str(At<string_t>(v, row.offset)) : "");
+    }
 
     ASSERT_TRUE(S().Save("every"));
     ASSERT_TRUE(S().Load("every"));
@@ -127,7 +136,8 @@ TEST_F(SaveEntitiesTest, EveryEngineVariableSurvivesASavedGame) {
     ASSERT_FALSE(back->free);
     ASSERT_NE(back->private_data, nullptr);
     EXPECT_EQ(S().Globals().time, 1.0f);
-    for (const VarRow& row : kEntvars) {
+    for (std::size_t i = 0; i < 86; ++i) {
+        const VarRow& row = kEntvars[i];
         entvars_s& after = back->vars;
         entvars_s& was = const_cast<entvars_s&>(before);
         switch (row.kind) {
@@ -141,7 +151,7 @@ TEST_F(SaveEntitiesTest, EveryEngineVariableSurvivesASavedGame) {
             case Kind::Str:
             case Kind::Model:
             case Kind::Sound:
-                EXPECT_STREQ(Str(At<string_t>(after, row.offset)), Str(At<string_t>(was, row.offset))) << row.name;
+                EXPECT_EQ(Str(At<string_t>(after, row.offset)), textsBefore[i]) << row.name;
                 break;
             case Kind::Vec:
             case Kind::Pos:

@@ -2,7 +2,7 @@ target_sources(sorrel_tests PRIVATE engine/binding_test.cpp engine/keyvalue_test
   engine/util_soundent_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/startup_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/save_fields_test.cpp engine/save_entities_test.cpp
-  engine/save_globals_test.cpp engine/save_damage_test.cpp)
+  engine/save_globals_test.cpp engine/save_damage_test.cpp engine/save_hostile_test.cpp)
 # The rules at level start (script, choice, replacement).
 target_sources(sorrel_tests PRIVATE engine/rules_level_test.cpp)
 # The client and frame hooks through the host.
