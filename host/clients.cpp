@@ -126,7 +126,7 @@ void Clients::Occupy(int slot) {
     std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
     e->vars.containing_edict = e;
     e->free = 0;
-    e->vars.netname = r_.AllocString(slots_[static_cast<std::size_t>(slot)].name.c_str());
+    e->vars.netname = r_.ClientNameString(slot, slots_[static_cast<std::size_t>(slot)].name);
 }
 
 void Clients::ClearSlot(int slot) {
@@ -271,7 +271,7 @@ bool Clients::SetInfo(int slot, const std::string& key, const std::string& value
     const std::string name = InfoValue(buffer, "name");
     if (!name.empty()) {
         slots_[static_cast<std::size_t>(slot)].name = name;
-        e->vars.netname = r_.AllocString(name.c_str());
+        e->vars.netname = r_.ClientNameString(slot, name);
     }
     return true;
 }

@@ -156,6 +156,8 @@ void Console::Execute() {
         buffer_.erase(0, next);
         RunOne(line);
     }
+    // Nothing of a waiting script is left: the next exec starts a new chain.
+    if (buffer_.empty()) chainDeferred_ = false;
 }
 
 void Console::Run(const std::string& text) {
@@ -177,6 +179,7 @@ void Console::Defer(const std::vector<std::string>& lines, std::size_t from) {
     for (std::size_t i = from; i < lines.size(); ++i) rest += lines[i] + "\n";
     const std::size_t at = std::min(unwindPos_, buffer_.size());
     buffer_.insert(at, rest);
+    if (execDepth_ > 0) chainDeferred_ = true;
     unwindPos_ = at + rest.size();
 }
 
@@ -228,6 +231,20 @@ bool Console::Exec(const std::string& name) {
         log_.Print("couldn't exec " + Cut(name, 64) + "\n");
         return false;
     }
+    if (execDepth_ == 0 && !chainDeferred_) {
+        chainWork_ = 0;
+        chainCapped_ = false;
+    }
+    const std::vector<std::string> lines = SplitCommands(text);
+    const long long work = static_cast<long long>(chainWork_) + 1 + static_cast<long long>(lines.size());
+    if (chainCapped_ || work > kMaxExecChainWork) {
+        if (!chainCapped_)
+            log_.Print("exec: these scripts have queued more than 16384 commands; \"" + Cut(name, 64) +
+                       "\" and every later exec of theirs not run\n");
+        chainCapped_ = true;
+        return false;
+    }
+    chainWork_ = static_cast<int>(work);
     ++execDepth_;
     Run(text);
     if (--execDepth_ == 0) execOverflow_ = false;

@@ -76,6 +76,11 @@ public:
     // refused or nested too deeply (each noted on the console).
     bool Exec(const std::string& name);
     static constexpr int kMaxExecDepth = 32;
+    // What one exec chain may queue in all: every script it runs costs one
+    // plus its command count. A chain is an exec from outside any script and
+    // everything it runs, also after its waits, until the buffer is empty
+    // again; past the cap every exec of the chain is refused (said once).
+    static constexpr int kMaxExecChainWork = 16384;
     // Commands left in the buffer after a "wait": the frame loop asks for them.
     int PendingWaitFrames() const { return waitFrames_; }
     void ConsumeWaitFrame();
@@ -138,6 +143,9 @@ private:
     std::size_t unwindPos_ = 0;     // where deferred script text goes back into the buffer
     int execDepth_ = 0;
     bool execOverflow_ = false;  // past the depth cap: refuse every exec until the outermost returns
+    int chainWork_ = 0;          // what the running exec chain has queued
+    bool chainDeferred_ = false;  // script text of the chain waits in the buffer
+    bool chainCapped_ = false;    // the chain reached its cap (said once)
 };
 
 // Every engine cvar with its default; "maxplayers" from the command line.

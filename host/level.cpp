@@ -30,6 +30,7 @@ void Runtime::ClearLevel() {
     for (auto& style : lightStyles) style.clear();
     levelPending_ = false;
     groupMask_ = groupOp_ = 0;
+    ReleaseLevelStrings();
 }
 
 void Runtime::RequestLevel(const std::string& name, const std::string& landmark, bool newGame) {
@@ -174,10 +175,20 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
         worldEdict->vars.size = worldEdict->vars.maxs - worldEdict->vars.mins;
     }
     // A loaded game brings its own entities; a new level spawns the map's.
-    if (restoring_)
-        RestoreSavedEntities(*restoring_);
-    else
+    if (restoring_) {
+        if (!RestoreSavedEntities(*restoring_)) {
+            // Nothing of the refused game stays: no level runs until the next map or load.
+            restoreRefused_ = true;
+            ClearLevel();
+            mapName_.clear();
+            mapFromText_ = false;
+            mapText_.clear();
+            inLevelStart_ = false;
+            return false;
+        }
+    } else {
         SpawnMapEntities(fileName);
+    }
 
     levelActive_ = true;
     if (entries.ServerActivate) entries.ServerActivate(edicts_, HighestUsed() + 1, maxClients_);

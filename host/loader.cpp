@@ -24,6 +24,19 @@ bool IsReservedExport(const char* name) {
     return std::strncmp(name, "PM_", 3) == 0;
 }
 
+// A factory's name is a plain identifier: letters, digits and underscores,
+// not starting with an underscore. Anything else (a mangled member function
+// a saved game names, a versioned symbol, a name with blanks) is no class.
+bool IsFactoryName(const char* name) {
+    if (!name || !*name || *name == '_') return false;
+    for (const char* p = name; *p; ++p) {
+        const char c = *p;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 std::string DlError() {
     const char* text = dlerror();
     return text ? text : "unknown error";
@@ -135,7 +148,7 @@ void* Runtime::ModuleSymbol(const char* name) const {
 }
 
 EntityFactoryFn Runtime::Factory(const char* className) const {
-    if (!className || !*className || IsReservedExport(className)) return nullptr;
+    if (!IsFactoryName(className) || IsReservedExport(className)) return nullptr;
     void* symbol = ModuleSymbol(className);
     if (!symbol) return nullptr;
     // Only a function may be called: an exported variable of that name is not a factory.

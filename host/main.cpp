@@ -8,7 +8,7 @@
 // unless -realtime keeps it running until "quit".
 //
 // Exit status: 0 clean; 1 bad command line; 2 module not loaded or bound;
-// 3 a map failed to load; 4 the module broke an engine invariant (engine
+// 3 a map or a saved game failed to load; 4 the module broke an engine invariant (engine
 // errors were recorded); 5 a fatal engine error ended the run.
 #include <unistd.h>
 
@@ -36,10 +36,15 @@ struct CommandLine {
     std::vector<std::string> commands;  // "+name args" joined as lines
 };
 
+// The edict limit -num_edicts may set (900 without it).
+constexpr long kFewestEdicts = 64;
+constexpr long kMostEdicts = 8192;
+
 void Usage() {
     std::fprintf(stderr,
                  "usage: sorrel_host [-game DIR] [-module PATH] [-maxplayers N] [-seed N] [-fps N]\n"
                  "                   [-frames N | -seconds S] [-realtime] [-bots N] [-script FILE] [-quiet]\n"
+                 "                   [-num_edicts N]\n"
                  "                   [+command args ...]\n");
 }
 
@@ -88,10 +93,12 @@ bool Parse(int argc, char** argv, CommandLine& line) {
         } else if (arg == "-script") {
             if (!value(v)) return false;
             line.script = v;
-        } else if (arg == "-maxplayers" || arg == "-seed" || arg == "-fps" || arg == "-frames" || arg == "-bots") {
+        } else if (arg == "-maxplayers" || arg == "-seed" || arg == "-fps" || arg == "-frames" || arg == "-bots" ||
+                   arg == "-num_edicts") {
             if (!value(v)) return false;
-            const long high = arg == "-maxplayers" ? 32 : arg == "-fps" ? 1000 : 2147483647L;
-            const long low = arg == "-maxplayers" || arg == "-fps" ? 1 : 0;
+            const long high = arg == "-maxplayers" ? 32 : arg == "-fps" ? 1000 : arg == "-num_edicts" ? kMostEdicts
+                                                                                                     : 2147483647L;
+            const long low = arg == "-maxplayers" || arg == "-fps" ? 1 : arg == "-num_edicts" ? kFewestEdicts : 0;
             if (!ReadLong(v, low, high, number)) {
                 std::fprintf(stderr, "sorrel_host: bad number for %s: %s\n", arg.c_str(), v);
                 return false;
@@ -100,6 +107,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
             else if (arg == "-seed") line.options.seed = static_cast<std::uint32_t>(number);
             else if (arg == "-fps") line.options.fps = static_cast<int>(number);
             else if (arg == "-frames") line.frames = number;
+            else if (arg == "-num_edicts") line.options.maxEntities = static_cast<int>(number);
             else line.bots = static_cast<int>(number);
         } else if (arg == "-seconds") {
             if (!value(v)) return false;
@@ -207,7 +215,7 @@ int main(int argc, char** argv) {
     if (timed)
         for (const std::string& score : server.Scoreboard()) server.Logs().Print(score);
 
-    if (server.MapFailed()) return 3;
+    if (server.MapFailed() || server.Internals().LoadFailed()) return 3;
     const auto& errors = server.Logs().EngineErrors();
     if (!errors.empty()) {
         std::fprintf(stderr, "sorrel_host: %zu engine error(s); the first: %s\n", errors.size(), errors[0].c_str());

@@ -25,6 +25,7 @@ constexpr std::size_t kArenaSize = 8u * 1024u * 1024u;
 // stale references to it do not meet a new entity at once.
 constexpr double kReuseDelay = 0.5;
 constexpr int kMaxClientSlots = 32;
+constexpr std::size_t kClientNameSize = 32;  // a name of 31 characters and its terminator
 
 void ZeroVars(edict_s* e) {
     std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
@@ -61,6 +62,8 @@ Runtime::Runtime(const Options& opts)
     arena_ = static_cast<char*>(std::calloc(arenaSize_, 1));
     if (!arena_) Fatal("cannot reserve the string arena");
     arenaUsed_ = 1;  // handle 0 is ""
+    clientNames_ = arenaUsed_;
+    arenaUsed_ += static_cast<std::size_t>(kMaxClientSlots + 1) * kClientNameSize;
 
     const int fps = opts.fps > 0 ? opts.fps : 100;
     frameSeconds_ = 1.0 / static_cast<double>(fps);
@@ -167,6 +170,29 @@ string_t Runtime::AllocString(const char* text) {
     const string_t handle = static_cast<string_t>(copy - arena_);
     interned_.emplace(std::string_view(copy, view.size()), handle);
     return handle;
+}
+
+string_t Runtime::ClientNameString(int slot, const std::string& name) {
+    if (slot < 0 || slot > kMaxClientSlots) return AllocString(name.c_str());
+    char* buffer = arena_ + clientNames_ + static_cast<std::size_t>(slot) * kClientNameSize;
+    std::snprintf(buffer, kClientNameSize, "%s", name.c_str());
+    return static_cast<string_t>(buffer - arena_);
+}
+
+void Runtime::ReleaseLevelStrings() {
+    if (levelStringsFrom_ == 0) {
+        levelStringsFrom_ = arenaUsed_;
+        return;
+    }
+    for (auto it = interned_.begin(); it != interned_.end();) {
+        if (static_cast<std::size_t>(it->second) >= levelStringsFrom_)
+            it = interned_.erase(it);
+        else
+            ++it;
+    }
+    // Zeroed: a handle the module kept from an old level reads "", not another level's text.
+    std::memset(arena_ + levelStringsFrom_, 0, arenaUsed_ - levelStringsFrom_);
+    arenaUsed_ = levelStringsFrom_;
 }
 
 const char* Runtime::String(string_t handle) const {

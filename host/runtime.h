@@ -101,6 +101,13 @@ public:
     const char* String(string_t handle) const;
     const char* StringBase() const { return arena_; }
     std::size_t ArenaUsed() const { return arenaUsed_; }
+    // A client's name lives in a buffer of its slot, rewritten in place on
+    // every rename (as an engine keeps it in its client record): the handle
+    // of that buffer, holding name cut to 31 characters.
+    string_t ClientNameString(int slot, const std::string& name);
+    // Strings made before the first level stay for good; each level's own go
+    // with it (ClearLevel).
+    void ReleaseLevelStrings();
 
     // --- edicts (runtime.cpp) -----------------------------------------------
     edict_s* Edicts() { return edicts_; }
@@ -139,6 +146,8 @@ public:
     bool LevelActive() const { return levelActive_; }
     const std::string& MapName() const { return mapName_; }
     bool MapFailed() const { return mapFailed_; }
+    // A saved game failed to load (refused file, map or world) since the start.
+    bool LoadFailed() const { return loadFailed_; }
     bool Busy() const { return inFrame_ || inLevelStart_; }
 
     // --- saved games (saves.cpp) --------------------------------------------
@@ -236,7 +245,8 @@ private:
     void TouchTriggers(edict_s* mover);
     void PerformPendingLevel();
     void SpawnMapEntities(const std::string& fileName);  // level.cpp
-    void RestoreSavedEntities(const SavedGame& game);      // saves.cpp
+    // False when the world's own data was refused (the level cannot run).
+    bool RestoreSavedEntities(const SavedGame& game);      // saves.cpp
 
     void* module_ = nullptr;
     void* moduleBase_ = nullptr;
@@ -248,6 +258,8 @@ private:
     char* arena_ = nullptr;
     std::size_t arenaSize_ = 0, arenaUsed_ = 0;
     std::unordered_map<std::string_view, string_t> interned_;
+    std::size_t levelStringsFrom_ = 0;  // 0: no level yet; else where level strings start
+    std::size_t clientNames_ = 0;       // offset of the per-slot name buffers
 
     std::map<std::string, int> precacheIndex_[3];
     std::vector<std::string> modelNames_;  // by model index
@@ -271,6 +283,8 @@ private:
     bool pendingNewGame_ = false;
     const SavedGame* restoring_ = nullptr;  // the saved game a level start restores
     std::string pendingLoad_;               // a load asked for inside a frame
+    bool restoreRefused_ = false;           // the saved world was refused: the level was not started
+    bool loadFailed_ = false;
 
     int groupMask_ = 0, groupOp_ = 0;
     std::vector<TraceEntity> traceList_;

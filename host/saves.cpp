@@ -100,6 +100,7 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
 bool Runtime::LoadGame(const std::string& name, std::string& error) {
     auto fail = [&](const std::string& reason) {
         error = reason;
+        loadFailed_ = true;
         log.Print("ERROR: load: " + reason + "\n");
         return false;
     };
@@ -122,14 +123,17 @@ bool Runtime::LoadGame(const std::string& name, std::string& error) {
         return true;
     }
     restoring_ = &game;
+    restoreRefused_ = false;
     const bool started = StartLevel(game.mapName, game.fromText ? &game.mapText : nullptr, false);
     restoring_ = nullptr;
+    if (restoreRefused_)
+        return fail(file + " is damaged: its world could not be restored; the load is refused and no level is running");
     if (!started) return fail("the saved game's map \"" + game.mapName + "\" could not be loaded");
     log.Print("Game loaded from " + file + "\n");
     return true;
 }
 
-void Runtime::RestoreSavedEntities(const SavedGame& game) {
+bool Runtime::RestoreSavedEntities(const SavedGame& game) {
     std::vector<char> buffer(game.data.begin(), game.data.end());
     buffer.push_back('\0');  // never an empty block, even for no data
     std::deque<std::string> names;  // stable copies the token slots point at
@@ -192,10 +196,17 @@ void Runtime::RestoreSavedEntities(const SavedGame& game) {
         save.size = table[i].location;
         save.pCurrentData = save.pBaseData + table[i].location;
         const int result = entries.DispatchRestore(e, &save, 0);
-        // -1: the module wants it gone (never the world).
-        if (result < 0 && game.rows[i].id != 0 && !e->free && e->serial_number == serial) FreeEdict(e);
+        if (result < 0 && game.rows[i].id == 0) {
+            // Without its world (precaches, rules) the level cannot run: the
+            // whole load is refused.
+            globals.save_data = nullptr;
+            return false;
+        }
+        // -1: the module wants it gone.
+        if (result < 0 && !e->free && e->serial_number == serial) FreeEdict(e);
     }
     globals.save_data = nullptr;
+    return true;
 }
 
 void Runtime::RegisterSaveCommands() {

@@ -3,6 +3,7 @@ target_sources(sorrel_tests PRIVATE
   host/think_test.cpp
   host/removal_test.cpp
   host/strings_test.cpp
+  host/hostile_input_test.cpp
   host/loader_test.cpp
   host/search_test.cpp
   host/level_start_test.cpp
