@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/entry_api.h"
-#include "host/temp_game_dir.h"
 #include "support/cvar_table.h"
 #include "support/fixture.h"
 #include "support/with_game_dir.h"
@@ -71,25 +70,22 @@ void SORREL_BINDING_CALL RecordingGive(enginefuncs_s* table, globalvars_t* globa
 // Binds the built library with the recording table in between, so that the
 // one GameDLLInit of the process is seen call by call. The game directory is
 // empty: no script changes a default.
-class StartupCallsTest : public ::testing::Test {
+class StartupCallsTest : public WithGameDir<HostTest> {
 protected:
-    void SetUp() override {
-        handle_ = dlopen(host::DefaultModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        g_moduleGive = reinterpret_cast<GiveFnptrsToDllFn>(dlsym(handle_, "GiveFnptrsToDll"));
-        auto api2 = reinterpret_cast<GetEntityAPI2Fn>(dlsym(handle_, "GetEntityAPI2"));
-        ASSERT_NE(g_moduleGive, nullptr);
-        ASSERT_NE(api2, nullptr);
-        host::Options options;
-        options.gameDir = game_.Path();
-        server_ = std::make_unique<host::Server>(options);
-        std::string error;
-        ASSERT_TRUE(server_->BindLinked(RecordingGive, api2, &error)) << error;
+    bool Bind(std::string* error) override {
+        void* handle = dlopen(host::DefaultModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            *error = dlerror();
+            return false;
+        }
+        g_moduleGive = reinterpret_cast<GiveFnptrsToDllFn>(dlsym(handle, "GiveFnptrsToDll"));
+        auto api2 = reinterpret_cast<GetEntityAPI2Fn>(dlsym(handle, "GetEntityAPI2"));
+        if (!g_moduleGive || !api2) {
+            *error = "the library lacks its binding functions";
+            return false;
+        }
+        return server_->BindLinked(RecordingGive, api2, error);
     }
-
-    TempGameDir game_;
-    void* handle_ = nullptr;
-    std::unique_ptr<host::Server> server_;
 };
 
 TEST_F(StartupCallsTest, LooksUpEngineVariablesRegistersEveryVariableOnceThenAddsCommandsThenQueuesSkillScript) {
@@ -211,17 +207,12 @@ TEST_F(StartupTest, BundledGameAndServerScriptsChangeNoVariable) {
 
 class SkillScriptTest : public WithGameDir<HostTest> {
 protected:
-    void SetUp() override {
-        Write();
-        HostTest::SetUp();
-    }
-    virtual void Write() {}
     float Value(const char* name) { return S().Con().GetFloat(name); }
     std::string Text(const char* name) { return S().Con().GetString(name); }
 };
 
 class OwnSkillScriptTest : public SkillScriptTest {
-    void Write() override { game_.Put("skill.cfg", "sk_plr_crowbar1 33\nsk_plr_crowbar3 \"44.5\"\n"); }
+    void PutFiles() override { game_.Put("skill.cfg", "sk_plr_crowbar1 33\nsk_plr_crowbar3 \"44.5\"\n"); }
 };
 
 TEST_F(OwnSkillScriptTest, RunsBeforeTheFirstMap) {
@@ -242,7 +233,7 @@ TEST_F(MissingSkillScriptTest, IsNotedAndEveryDefaultStays) {
 }
 
 class BrokenSkillScriptTest : public SkillScriptTest {
-    void Write() override {
+    void PutFiles() override {
         game_.Put("skill.cfg",
                   "sk_plr_crowbar1 banana\n"
                   "sk_plr_crowbar2 \"12abc\"\n"

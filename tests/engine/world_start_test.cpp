@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/const.h"
-#include "host/temp_game_dir.h"
 #include "support/fixture.h"
+#include "support/with_game_dir.h"
 
 namespace host_test {
 namespace {
@@ -200,42 +200,40 @@ TEST(WorldCommandTest, TheBundledRoomRunsFiveSecondsAndExitsZero) {
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
 }
 
+// A game directory of the test's own holding the room as "bare".
+class WorldFilesTest : public WithGameDir<HostTest> {
+protected:
+    void PutFiles() override { game_.Put("maps/bare.map", Room().Text()); }
+};
+
 // Without the sentence and material files the level still starts: the
 // world says so on the developer console, and nothing breaks.
-TEST(WorldFilesTest, MissingSentencesAndMaterialsAreReportedAndTheLevelRuns) {
-    TempGameDir game;
-    game.Put("maps/bare.map", HostTest::Room().Text());
-    host::Options options;
-    options.gameDir = game.Path();
-    host::Server server(options);
-    std::string error;
-    ASSERT_TRUE(server.Load(&error)) << error;
-    ASSERT_TRUE(server.StartMap("bare"));
-    server.RunFrames(50);
-    const std::vector<std::string> notes = server.Logs().AlertsAt(at_aiconsole);
+TEST_F(WorldFilesTest, MissingSentencesAndMaterialsAreReportedAndTheLevelRuns) {
+    ASSERT_TRUE(S().StartMap("bare"));
+    RunFrames(50);
+    const std::vector<std::string> notes = Alerts(at_aiconsole);
     const auto has = [&](const std::string& text) {
         return std::find(notes.begin(), notes.end(), text) != notes.end();
     };
     EXPECT_TRUE(has("worldspawn: no sound/sentences.txt; sentences stay silent\n"));
     EXPECT_TRUE(has("worldspawn: no sound/materials.txt; every surface reads as concrete\n"));
-    EXPECT_TRUE(server.LevelActive());
-    EXPECT_EQ(server.FindByClass("bodyque").size(), 4u);
+    EXPECT_TRUE(S().LevelActive());
+    EXPECT_EQ(S().FindByClass("bodyque").size(), 4u);
 }
 
 // game.cfg runs before the world's precache goes on (the rules execute it
 // at once), so what it sets decides the level's gib models.
-TEST(WorldFilesTest, GameCfgIsInPlaceBeforeTheWorldPrecaches) {
-    TempGameDir game;
-    game.Put("maps/bare.map", HostTest::Room().Text());
-    game.Put("game.cfg", "sv_language 1\n");
-    host::Options options;
-    options.gameDir = game.Path();
-    host::Server server(options);
-    std::string error;
-    ASSERT_TRUE(server.Load(&error)) << error;
-    ASSERT_TRUE(server.StartMap("bare"));
+class GameCfgWorldTest : public WorldFilesTest {
+    void PutFiles() override {
+        WorldFilesTest::PutFiles();
+        game_.Put("game.cfg", "sv_language 1\n");
+    }
+};
+
+TEST_F(GameCfgWorldTest, GameCfgIsInPlaceBeforeTheWorldPrecaches) {
+    ASSERT_TRUE(S().StartMap("bare"));
     bool german = false, human = false;
-    for (const host::Precache& p : server.Precaches()) {
+    for (const host::Precache& p : S().Precaches()) {
         german |= p.name == "models/germangibs.mdl";
         human |= p.name == "models/hgibs.mdl";
     }
@@ -245,22 +243,21 @@ TEST(WorldFilesTest, GameCfgIsInPlaceBeforeTheWorldPrecaches) {
 
 // The skill script queued at start-up runs with game.cfg, before the first
 // level's rules read it; a script queued later waits for the next frame.
-TEST(WorldFilesTest, StartupScriptsRunBeforeTheRulesAndLaterOnesAtTheNextFrame) {
-    TempGameDir game;
-    game.Put("maps/bare.map", HostTest::Room().Text());
-    game.Put("skill.cfg", "sk_plr_crowbar1 33\n");
-    game.Put("server.cfg", "hostname \"Framed host\"\n");
-    host::Options options;
-    options.gameDir = game.Path();
-    host::Server server(options);
-    std::string error;
-    ASSERT_TRUE(server.Load(&error)) << error;
-    ASSERT_TRUE(server.StartMap("bare"));
-    EXPECT_STREQ(server.Con().GetString("sk_plr_crowbar1"), "33");
-    server.Engine().ServerCommand("exec server.cfg\n");
-    EXPECT_STREQ(server.Con().GetString("hostname"), "Sorrel");
-    server.RunFrames(1);
-    EXPECT_STREQ(server.Con().GetString("hostname"), "Framed host");
+class StartupScriptsWorldTest : public WorldFilesTest {
+    void PutFiles() override {
+        WorldFilesTest::PutFiles();
+        game_.Put("skill.cfg", "sk_plr_crowbar1 33\n");
+        game_.Put("server.cfg", "hostname \"Framed host\"\n");
+    }
+};
+
+TEST_F(StartupScriptsWorldTest, StartupScriptsRunBeforeTheRulesAndLaterOnesAtTheNextFrame) {
+    ASSERT_TRUE(S().StartMap("bare"));
+    EXPECT_STREQ(S().Con().GetString("sk_plr_crowbar1"), "33");
+    S().Engine().ServerCommand("exec server.cfg\n");
+    EXPECT_STREQ(S().Con().GetString("hostname"), "Sorrel");
+    RunFrames(1);
+    EXPECT_STREQ(S().Con().GetString("hostname"), "Framed host");
 }
 
 }  // namespace

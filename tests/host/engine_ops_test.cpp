@@ -17,11 +17,10 @@ namespace {
 
 class EngineOpsTest : public WithGameDir<ProbeTest> {
 protected:
-    void SetUp() override {
+    void PutFiles() override {
         game_.Put("maps/testroom.map", Room().Text());
         game_.Put("models/present.mdl", "x");
         game_.Put("sound/present.wav", "x");
-        ProbeTest::SetUp();
     }
     enginefuncs_s& E() { return S().Engine(); }
 };

@@ -11,8 +11,10 @@ host::Options HostTest::MakeOptions() const { return host::Options(); }
 void HostTest::SetUp() {
     server_ = std::make_unique<host::Server>(MakeOptions());
     std::string error;
-    ASSERT_TRUE(server_->Load(&error)) << error;
+    ASSERT_TRUE(Bind(&error)) << error;
 }
+
+bool HostTest::Bind(std::string* error) { return server_->Load(error); }
 
 host::MapBuilder HostTest::Room() {
     host::MapBuilder map;

@@ -27,6 +27,9 @@ protected:
     void SetUp() override;
     // The options the server is made with; a test may change them first.
     virtual host::Options MakeOptions() const;
+    // Binds the module to the new server; the default loads the library of
+    // the options, as the engine does. False with the reason in *error.
+    virtual bool Bind(std::string* error);
 
     host::Server& S() { return *server_; }
     host::Runtime& R() { return server_->Internals(); }

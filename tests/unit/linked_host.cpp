@@ -11,21 +11,7 @@ extern "C" int GetEntityAPI2(entry_table_s* table, int* interfaceVersion);
 
 namespace linked {
 
-void LinkedHostTest::SetUp() {
-    server_ = std::make_unique<host::Server>(MakeOptions());
-    std::string error;
-    ASSERT_TRUE(server_->BindLinked(GiveFnptrsToDll, GetEntityAPI2, &error)) << error;
-}
-
-bool LinkedHostTest::StartMap(const host::MapBuilder& map, const std::string& name) {
-    return server_->StartMapText(name, map.Text());
-}
-
-bool LinkedHostTest::StartRoom() {
-    host::MapBuilder map;
-    map.Room(Vector(-256, -256, 0), Vector(256, 256, 256));
-    return StartMap(map);
-}
+bool LinkedHostTest::Bind(std::string* error) { return server_->BindLinked(GiveFnptrsToDll, GetEntityAPI2, error); }
 
 edict_s* LinkedHostTest::PrepareClientSlot(int slot) {
     edict_s* e = S().Edict(slot);
