@@ -28,6 +28,7 @@ constexpr int FL_KILLME = 0x40000000;
 constexpr int FL_DORMANT = static_cast<int>(0x80000000u);
 
 // Effects (entvars_s::effects).
+constexpr int EF_MUZZLEFLASH = 0x02;
 constexpr int EF_NOINTERP = 0x20;
 constexpr int EF_NODRAW = 0x80;
 
@@ -102,6 +103,7 @@ constexpr int SVC_ROOMTYPE = 37;
 constexpr int SVC_DIRECTOR = 51;
 
 // Temporary effects: the first byte of an SVC_TEMPENTITY message.
+constexpr int TE_BEAMPOINTS = 0;
 constexpr int TE_TRACER = 6;
 constexpr int TE_SPARKS = 9;
 constexpr int TE_BSPDECAL = 13;

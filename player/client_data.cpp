@@ -11,7 +11,7 @@
 #include "engine/cbase.h"
 #include "engine/entry_points.h"
 #include "player.h"
-#include "player_placeholders.h"
+#include "weapons/weapons.h"
 #include "truncate.h"
 
 namespace {
@@ -56,7 +56,7 @@ int GetWeaponData(edict_s* playerEdict, weapon_data_s* records) {
     CBasePlayer* player = PlayerOf(playerEdict);
     if (!player) return 1;
     for (CBasePlayerItem* first : player->m_rgpPlayerItems) {
-        for (CBasePlayerItem* item = first; item; item = PlayerItemNext(item)) {
+        for (CBasePlayerItem* item = first; item; item = item->m_pNext) {
             PredictedWeapon weapon{};
             if (!PredictedWeaponOf(item, &weapon)) continue;
             if (weapon.id < 0 || weapon.id >= MAX_WEAPON_RECORDS) continue;

@@ -2,7 +2,7 @@
 // and the per-command hooks.
 #pragma once
 
-#include "item_seams.h"
+#include "client_weapons.h"
 
 struct weapon_data_s;
 

@@ -1,15 +1,7 @@
 // Placeholders for the callees of the client hooks that belong to later
-// work: the weapon framework (item_seams.h), the engine's spectator
-// clients, and the level-transition list. Each does nothing harmful until
-// its real definition replaces it here.
+// work: the engine's spectator clients and the level-transition list. Each
+// does nothing harmful until its real definition replaces it here.
 #include "client_placeholders.h"
-
-#include "item_seams.h"
-
-// ---- placeholders until the weapon framework ---------------------------------------------
-bool PredictedWeaponOf(CBasePlayerItem*, PredictedWeapon*) { return false; }
-void ItemUpdateClientData(CBasePlayerItem*, CBasePlayer*) {}
-bool WeaponListEntryAt(int, WeaponListEntry*) { return false; }
 
 // ---- placeholders until observers and spectators ------------------------------------------
 // The real ones act only on a spectator object (a class test), nothing else.

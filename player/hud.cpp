@@ -9,7 +9,7 @@
 #include "engine/game.h"
 #include "engine/globalstate.h"
 #include "engine/world.h"
-#include "item_seams.h"
+#include "client_weapons.h"
 #include "player.h"
 #include "rules/gamerules.h"
 #include "truncate.h"

@@ -1,6 +1,6 @@
 // Placeholders for the player's callees not written yet: damage
-// and death, inventory and impulses, protection and ticks, observers, the
-// use key and auto-aim, the weapon framework and the runes. Each does
+// and death, protection and ticks, observers, the use key and auto-aim,
+// and the runes. Each does
 // nothing harmful until its real definition replaces it here; the call
 // sites are final.
 #include "player/player.h"
@@ -27,30 +27,20 @@ void CBasePlayer::PackDeadPlayerItems() {}
 void CBasePlayer::AddPoints(int, int) {}
 void CBasePlayer::AddPointsToTeam(int, int) {}
 
-// ---- inventory and impulses ------------------------------------------------------------
-int CBasePlayer::AddPlayerItem(CBasePlayerItem*) { return 0; }
-int CBasePlayer::RemovePlayerItem(CBasePlayerItem*) { return 0; }
-int CBasePlayer::GiveAmmo(int, const char*, int) { return -1; }
-void CBasePlayer::ImpulseCommands() {}
-// No ammunition registry before the weapon framework: every name is unknown.
-int CBasePlayer::GetAmmoIndex(const char*) { return -1; }
-// Spray logos of 1 to 7 frames; anything else means none.
-void CBasePlayer::SetCustomDecalFrames(int frames) { m_iSprayFrames = frames >= 1 && frames <= 7 ? frames : -1; }
-
 // ---- protection, ticks and identification ------------------------------------------------
 void CBasePlayer::SRL_PreThink() {}
 void CBasePlayer::SRL_Think() {}
 void CBasePlayer::SRL_Identify() {}
+// Firing or drawing a weapon ends spawn protection; a pick-up ends typing protection.
+void CBasePlayer::SRL_ResetSpawnKill() {}
+void CBasePlayer::SRL_ResetTypeKill() {}
+
+// ---- use key and auto-aim ------------------------------------------------------------------
+void CBasePlayer::PlayerUse() {}
+void CBasePlayer::ResetAutoaim() {}
 
 // ---- observers ---------------------------------------------------------------------------
 void CBasePlayer::Observer_HandleButtons() {}
-
-// ---- weapon framework ----------------------------------------------------------------------
-// No item object can exist before the framework, so these only see null.
-void PlayerItemPreFrame(CBasePlayerItem*) {}
-void PlayerItemPostFrame(CBasePlayerItem*) {}
-CBasePlayerItem* PlayerItemNext(CBasePlayerItem*) { return nullptr; }
-void PlayerItemCountDown(CBasePlayerItem*, float) {}
 
 // ---- runes ---------------------------------------------------------------------------------
 // Marks the map's runes as made, so that later spawns do not ask again.

@@ -9,6 +9,7 @@
 #include "player/player_internal.h"
 #include "player/player_placeholders.h"
 #include "rules/gamerules.h"
+#include "weapons/weapons.h"
 
 namespace {
 
@@ -140,11 +141,13 @@ void CBasePlayer::CheckFallDamage() {
 void CBasePlayer::DecrementWeaponTimers() {
     const float frameTime = gpGlobals->frame_time;
     for (CBasePlayerItem* head : m_rgpPlayerItems) {
-        CBasePlayerItem* item = head;
-        while (item) {
-            CBasePlayerItem* next = PlayerItemNext(item);  // taken before acting on the item
-            PlayerItemCountDown(item, frameTime);
-            item = next;
+        for (CBasePlayerItem* item = head; item; item = item->m_pNext) {
+            CBasePlayerWeapon* weapon = item->GetWeaponPtr();
+            if (!weapon || !weapon->UseDecrement()) continue;
+            CountDownTimer(weapon->m_flNextPrimaryAttack, frameTime, kPrimaryAttackFloor, false);
+            CountDownTimer(weapon->m_flNextSecondaryAttack, frameTime, kTimerFloor, false);
+            CountDownTimer(weapon->m_flTimeWeaponIdle, frameTime, kTimerFloor, true);
+            CountDownTimer(weapon->m_pevSelf->user_float1, frameTime, kTimerFloor, true);
         }
     }
     CountDownTimer(m_flNextAttack, frameTime, kTimerFloor, false);
@@ -154,14 +157,14 @@ void CBasePlayer::DecrementWeaponTimers() {
 
 void CBasePlayer::ItemPreFrame() {
     if (m_flNextAttack > 0) return;
-    if (m_pActiveItem) PlayerItemPreFrame(m_pActiveItem);
+    if (m_pActiveItem) m_pActiveItem->ItemPreFrame();
 }
 
 void CBasePlayer::ItemPostFrame() {
     if (m_pTank) return;  // the mounted gun has the controls
     if (m_flNextAttack > 0) return;
     ImpulseCommands();
-    if (m_pActiveItem) PlayerItemPostFrame(m_pActiveItem);
+    if (m_pActiveItem) m_pActiveItem->ItemPostFrame();
 }
 
 void CBasePlayer::Jump() {

@@ -1,10 +1,11 @@
-// The members the rules read (rules_seams.h). The player's are final; the
-// weapon, item and ammunition ones are placeholders until those classes are
-// built: no such object exists before then, so they only ever see null.
+// The members the rules read (rules_seams.h). The item one is a placeholder
+// until that class is built: no such object exists before then, so it only
+// ever sees null.
 #include "rules/rules_seams.h"
 
 #include "engine/util.h"
 #include "player/player.h"
+#include "weapons/weapons.h"
 
 // ---- the player -----------------------------------------------------------------
 
@@ -14,14 +15,19 @@ CBasePlayerItem* RulesActiveItem(CBasePlayer* player) { return player ? player->
 int RulesAmmoInventory(CBasePlayer* player, int index) { return player ? player->AmmoInventory(index) : -1; }
 edict_s* RulesSelectSpawnPoint(CBasePlayer* player) { return EntSelectSpawnPoint(player); }
 
-// ---- placeholders until the inventory and the weapon framework --------------------
+// ---- the inventory, weapons and ammunition --------------------------------------------
 
-int RulesHasPlayerItem(CBasePlayer*, CBasePlayerItem*) { return 0; }  // nothing is carried yet
-int RulesAmmoIndex(const char*) { return -1; }  // the registry is empty
+int RulesHasPlayerItem(CBasePlayer* player, CBasePlayerItem* weapon) {
+    return player && weapon ? player->HasPlayerItem(weapon) : 0;
+}
+int RulesAmmoIndex(const char* ammoName) { return CBasePlayer::GetAmmoIndex(ammoName); }
 
-CBaseEntity* RulesWeaponEntity(CBasePlayerItem*) { return nullptr; }
+CBaseEntity* RulesWeaponEntity(CBasePlayerItem* weapon) { return weapon; }
+CBaseEntity* RulesAmmoEntity(CBasePlayerAmmo* ammo) { return ammo; }
+int RulesCanHolster(CBasePlayerItem* weapon) { return weapon ? weapon->CanHolster() : 1; }
+const char* RulesPrimaryAmmoName(CBasePlayerItem* weapon) { return weapon ? weapon->pszAmmo1() : nullptr; }
+int RulesPrimaryAmmoMax(CBasePlayerItem* weapon) { return weapon ? weapon->iMaxAmmo1() : 0; }
+
+// ---- placeholder until the pick-up items --------------------------------------------
+
 CBaseEntity* RulesItemEntity(CItem*) { return nullptr; }
-CBaseEntity* RulesAmmoEntity(CBasePlayerAmmo*) { return nullptr; }
-int RulesCanHolster(CBasePlayerItem*) { return 1; }
-const char* RulesPrimaryAmmoName(CBasePlayerItem*) { return nullptr; }
-int RulesPrimaryAmmoMax(CBasePlayerItem*) { return 0; }

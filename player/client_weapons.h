@@ -1,8 +1,6 @@
 // What the client data, the weapon data and the HUD read from carried
-// items. The weapon framework owns the item classes; until it exists these
-// seams stand in for it (client_placeholders.cpp) and answer "no weapon",
-// so the loops over the player's item slots run over empty slots. A slot's
-// list is walked with PlayerItemNext (player_placeholders.h).
+// items, in the records they fill (weapons/weapon_client.cpp reads them
+// off the weapon framework's classes).
 #pragma once
 
 class CBasePlayer;
