@@ -21,29 +21,16 @@ constexpr float kEmptySoundVolume = 0.8f;
 
 }  // namespace
 
-#define WEAPON_FIELD(type, member) \
-    { type, #member, static_cast<int>(offsetof(CBasePlayerWeapon, member)), 1, 0 }
-const TYPEDESCRIPTION CBasePlayerWeapon::m_SaveData[] = {
-    WEAPON_FIELD(FIELD_FLOAT, m_flNextPrimaryAttack),
-    WEAPON_FIELD(FIELD_FLOAT, m_flNextSecondaryAttack),
-    WEAPON_FIELD(FIELD_FLOAT, m_flTimeWeaponIdle),
-    WEAPON_FIELD(FIELD_INTEGER, m_iPrimaryAmmoType),
-    WEAPON_FIELD(FIELD_INTEGER, m_iSecondaryAmmoType),
-    WEAPON_FIELD(FIELD_INTEGER, m_iClip),
-    WEAPON_FIELD(FIELD_INTEGER, m_iDefaultAmmo),
+SAVE_TABLE(CBasePlayerWeapon) = {
+    SAVE_FIELD(CBasePlayerWeapon, m_flNextPrimaryAttack, FIELD_FLOAT),
+    SAVE_FIELD(CBasePlayerWeapon, m_flNextSecondaryAttack, FIELD_FLOAT),
+    SAVE_FIELD(CBasePlayerWeapon, m_flTimeWeaponIdle, FIELD_FLOAT),
+    SAVE_FIELD(CBasePlayerWeapon, m_iPrimaryAmmoType, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayerWeapon, m_iSecondaryAmmoType, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayerWeapon, m_iClip, FIELD_INTEGER),
+    SAVE_FIELD(CBasePlayerWeapon, m_iDefaultAmmo, FIELD_INTEGER),
 };
-#undef WEAPON_FIELD
-const int CBasePlayerWeapon::m_SaveDataCount = sizeof(m_SaveData) / sizeof(m_SaveData[0]);
-
-int CBasePlayerWeapon::Save(CSave& save) {
-    if (!CBasePlayerItem::Save(save)) return 0;
-    return save.WriteFields("CBasePlayerWeapon", this, m_SaveData, m_SaveDataCount);
-}
-
-int CBasePlayerWeapon::Restore(CRestore& restore) {
-    if (!CBasePlayerItem::Restore(restore)) return 0;
-    return restore.ReadFields("CBasePlayerWeapon", this, m_SaveData, m_SaveDataCount);
-}
+IMPLEMENT_SAVE_RESTORE(CBasePlayerWeapon, CBasePlayerItem);
 
 float CBasePlayerWeapon::Now() { return UseDecrement() ? UTIL_WeaponTimeBase() : gpGlobals->time; }
 

@@ -25,26 +25,13 @@ const Vector kMineMax(8, 8, 4);
 
 }  // namespace
 
-#define BOX_FIELD(type, member, count) \
-    { type, #member, static_cast<int>(offsetof(CWeaponBox, member)), count, 0 }
-const TYPEDESCRIPTION CWeaponBox::m_SaveData[] = {
-    BOX_FIELD(FIELD_INTEGER, m_rgAmmo, MAX_AMMO_TYPES),
-    BOX_FIELD(FIELD_STRING, m_rgiszAmmo, MAX_AMMO_TYPES),
-    BOX_FIELD(FIELD_CLASSPTR, m_rgpPlayerItems, MAX_WEAPON_SLOTS),
-    BOX_FIELD(FIELD_INTEGER, m_cAmmoTypes, 1),
+SAVE_TABLE(CWeaponBox) = {
+    SAVE_ARRAY(CWeaponBox, m_rgAmmo, FIELD_INTEGER, MAX_AMMO_TYPES),
+    SAVE_ARRAY(CWeaponBox, m_rgiszAmmo, FIELD_STRING, MAX_AMMO_TYPES),
+    SAVE_ARRAY(CWeaponBox, m_rgpPlayerItems, FIELD_CLASSPTR, MAX_WEAPON_SLOTS),
+    SAVE_FIELD(CWeaponBox, m_cAmmoTypes, FIELD_INTEGER),
 };
-#undef BOX_FIELD
-const int CWeaponBox::m_SaveDataCount = sizeof(m_SaveData) / sizeof(m_SaveData[0]);
-
-int CWeaponBox::Save(CSave& save) {
-    if (!CBaseEntity::Save(save)) return 0;
-    return save.WriteFields("CWeaponBox", this, m_SaveData, m_SaveDataCount);
-}
-
-int CWeaponBox::Restore(CRestore& restore) {
-    if (!CBaseEntity::Restore(restore)) return 0;
-    return restore.ReadFields("CWeaponBox", this, m_SaveData, m_SaveDataCount);
-}
+IMPLEMENT_SAVE_RESTORE(CWeaponBox, CBaseEntity);
 
 void CWeaponBox::Precache() { PRECACHE_MODEL(kBoxModel); }
 

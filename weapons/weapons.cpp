@@ -165,25 +165,12 @@ bool CanAttack(float attackTime, float now, bool relative) { return attackTime <
 
 // ---- CBasePlayerItem --------------------------------------------------------------------------
 
-#define ITEM_FIELD(type, member) \
-    { type, #member, static_cast<int>(offsetof(CBasePlayerItem, member)), 1, 0 }
-const TYPEDESCRIPTION CBasePlayerItem::m_SaveData[] = {
-    ITEM_FIELD(FIELD_CLASSPTR, m_pPlayer),
-    ITEM_FIELD(FIELD_CLASSPTR, m_pNext),
-    ITEM_FIELD(FIELD_INTEGER, m_iId),
+SAVE_TABLE(CBasePlayerItem) = {
+    SAVE_FIELD(CBasePlayerItem, m_pPlayer, FIELD_CLASSPTR),
+    SAVE_FIELD(CBasePlayerItem, m_pNext, FIELD_CLASSPTR),
+    SAVE_FIELD(CBasePlayerItem, m_iId, FIELD_INTEGER),
 };
-#undef ITEM_FIELD
-const int CBasePlayerItem::m_SaveDataCount = sizeof(m_SaveData) / sizeof(m_SaveData[0]);
-
-int CBasePlayerItem::Save(CSave& save) {
-    if (!CBaseAnimating::Save(save)) return 0;
-    return save.WriteFields("CBasePlayerItem", this, m_SaveData, m_SaveDataCount);
-}
-
-int CBasePlayerItem::Restore(CRestore& restore) {
-    if (!CBaseAnimating::Restore(restore)) return 0;
-    return restore.ReadFields("CBasePlayerItem", this, m_SaveData, m_SaveDataCount);
-}
+IMPLEMENT_SAVE_RESTORE(CBasePlayerItem, CBaseAnimating);
 
 const ItemInfo& CBasePlayerItem::Info() const {
     // A saved game or a stray object may carry any id: outside the table is no row.

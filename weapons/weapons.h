@@ -84,8 +84,8 @@ public:
     string_t m_iszWorldModel;  // the world model it had when it started to fall
 
     // ---- Overrides ----
-    int Save(CSave& save) override;
-    int Restore(CRestore& restore) override;
+    // Table "CBasePlayerItem", after the animating chunks.
+    DECLARE_SAVE_RESTORE();
     // origin + (-24, -24, 0) to origin + (24, 24, 16).
     void SetObjectCollisionBox() override;
     // A hidden copy at the rules' respawn spot that materializes later.
@@ -144,9 +144,6 @@ public:
     static ItemInfo ItemInfoArray[MAX_WEAPONS];
     static AmmoInfo AmmoInfoArray[MAX_AMMO_TYPES];
 
-    // Save table "CBasePlayerItem".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
 };
 
 // ---- CBasePlayerWeapon -------------------------------------------------------------
@@ -168,8 +165,8 @@ public:
     int m_iDefaultAmmo;           // handed over with the first pick-up (saved)
 
     // ---- Overrides ----
-    int Save(CSave& save) override;
-    int Restore(CRestore& restore) override;
+    // Table "CBasePlayerWeapon", after the item's.
+    DECLARE_SAVE_RESTORE();
     int AddToPlayer(CBasePlayer* player) override;
     int AddDuplicate(CBasePlayerItem* owned) override;
     int CanDeploy() override;
@@ -209,9 +206,6 @@ public:
     // A diagnostic of the timers and the clip at console level.
     void PrintState();
 
-    // Save table "CBasePlayerWeapon".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
 };
 
 // ---- Ammunition pick-ups -------------------------------------------------------------
@@ -239,8 +233,8 @@ public:
     void Spawn() override;
     void Precache() override;
     void KeyValue(KeyValueData_s* kv) override;
-    int Save(CSave& save) override;
-    int Restore(CRestore& restore) override;
+    // Table "CWeaponBox".
+    DECLARE_SAVE_RESTORE();
     // origin + (-16, -16, 0) to origin + (16, 16, 16).
     void SetObjectCollisionBox() override;
     void Touch(CBaseEntity* other) override;
@@ -253,10 +247,6 @@ public:
     bool IsEmpty();
     // Every packed item goes in 0.1 s, the box at once.
     SORREL_SAVED_FN void Kill();
-
-    // Save table "CWeaponBox".
-    static const TYPEDESCRIPTION m_SaveData[];
-    static const int m_SaveDataCount;
 };
 
 // ---- Free functions and globals ----------------------------------------------------------
