@@ -124,6 +124,7 @@ void CWorld::Spawn() {
 
 void CWorld::Precache() {
     g_pLastSpawn = nullptr;
+    SRL_ResetIdentification();
     // Every player's HUD starts again with the level.
     gInitHUD = 1;
 

@@ -388,6 +388,9 @@ extern EHANDLE g_pLastSpawn;
 // The model index of "models/player.mdl", set by every spawn and restore.
 extern int g_ulModelIndexPlayer;
 
+// Forgets the player last identified, at every level start.
+void SRL_ResetIdentification();
+
 // The entity as a player, after the type test; null for anything else.
 inline CBasePlayer* ToBasePlayer(CBaseEntity* entity) {
     return entity && entity->IsPlayer() ? static_cast<CBasePlayer*>(entity) : nullptr;

@@ -6,7 +6,11 @@
 #include "player/player.h"
 #include "player/player_placeholders.h"
 
+#include "engine/combat.h"
+#include "engine/game.h"
 #include "engine/world.h"
+#include "player/client.h"
+#include "rules/gamerules.h"
 
 // ---- damage and death ------------------------------------------------------------------
 // Until the player's own damage rules: the monster rules (armour, god mode
@@ -18,26 +22,45 @@ int CBasePlayer::TakeDamage(entvars_s* inflictor, entvars_s* attacker, float dam
     return CBaseMonster::TakeDamage(inflictor, attacker, damage, damageBits);
 }
 // A player's death must not take the monster path (gibs, corpse removal).
-void CBasePlayer::Killed(entvars_s*, int) {}
+// Until the player's own death: the rules score it, the body lies inert,
+// and the player comes back on a button press or after the forced-respawn
+// delay.
+void CBasePlayer::Killed(entvars_s* attacker, int) {
+    // The last inflictor belongs to this death only; a later suicide by
+    // command must not name it.
+    entvars_s* inflictor = g_pevLastInflictor;
+    g_pevLastInflictor = nullptr;
+    if (g_pGameRules) g_pGameRules->PlayerKilled(this, attacker, inflictor);
+    entvars_s* vars = m_pevSelf;
+    vars->deadflag = DEAD_RESPAWNABLE;
+    vars->takedamage = DAMAGE_NO;
+    vars->solid = SOLID_NOT;
+    vars->health = vars->health > 0 ? 0 : vars->health;
+    m_flDeathTime = gpGlobals->time;
+}
 void CBasePlayer::DeathSound() {}
-void CBasePlayer::PlayerDeathThink() {}
+void CBasePlayer::PlayerDeathThink() {
+    constexpr float kForcedRespawnDelay = 5.0f;
+    constexpr float kRespawnPressDelay = 1.0f;
+    const float dead = gpGlobals->time - m_flDeathTime;
+    const bool pressed = m_afButtonPressed != 0 && dead > kRespawnPressDelay;
+    const bool forced = GameRulesIsMultiplayer() && CvarValue(CvarId::mp_forcerespawn) > 0 && dead > kForcedRespawnDelay;
+    if (!pressed && !forced) return;
+    m_pevSelf->button = 0;
+    respawn(m_pevSelf, 0);
+}
 void CBasePlayer::StartDeathCam() {}
 void CBasePlayer::CheckTimeBasedDamage() {}
 void CBasePlayer::PackDeadPlayerItems() {}
 void CBasePlayer::AddPoints(int, int) {}
 void CBasePlayer::AddPointsToTeam(int, int) {}
 
-// ---- protection, ticks and identification ------------------------------------------------
-void CBasePlayer::SRL_PreThink() {}
-void CBasePlayer::SRL_Think() {}
-void CBasePlayer::SRL_Identify() {}
-// Firing or drawing a weapon ends spawn protection; a pick-up ends typing protection.
-void CBasePlayer::SRL_ResetSpawnKill() {}
-void CBasePlayer::SRL_ResetTypeKill() {}
-
 // ---- use key and auto-aim ------------------------------------------------------------------
 void CBasePlayer::PlayerUse() {}
 void CBasePlayer::ResetAutoaim() {}
+
+// ---- the typing camera --------------------------------------------------------------------
+void SRL_StartTypingCamera(CBasePlayer*) {}
 
 // ---- observers ---------------------------------------------------------------------------
 void CBasePlayer::Observer_HandleButtons() {}

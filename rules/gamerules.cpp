@@ -12,6 +12,7 @@
 #include "engine/skill.h"
 #include "engine/util.h"
 #include "rules/rules_seams.h"
+#include "rules/multiplay_gamerules.h"
 #include "rules/singleplay_gamerules.h"
 
 CGameRules* g_pGameRules = nullptr;
@@ -40,15 +41,6 @@ int SkillLevelOf(int value) {
     if (value >= 4) return 3;
     return value;
 }
-
-// Stands in for the deathmatch and team-play rules until they are built:
-// the single-player answers, except that the game says it is the
-// multiplayer game the engine runs.
-class CPlaceholderDeathmatchRules final : public CKestrelRules {
-public:
-    int IsMultiplayer() override { return 1; }
-    int IsDeathmatch() override { return 1; }
-};
 
 }  // namespace
 
@@ -132,9 +124,9 @@ CGameRules* InstallGameRules() {
 
     g_teamplay = 0;
     if (gpGlobals->deathmatch == 0.0f) return new CKestrelRules;
-
-    ALERT(at_aiconsole, "Deathmatch rules are not built yet: placeholder rules with single-player answers installed\n");
-    return new CPlaceholderDeathmatchRules;
+    if (CvarValue(CvarId::mp_teamplay) > 0)
+        ALERT(at_aiconsole, "Team play rules are not built yet: the deathmatch rules are installed\n");
+    return new CKestrelMultiplay;
 }
 
 // ---- Questions of other code -------------------------------------------------

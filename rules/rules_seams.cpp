@@ -31,3 +31,31 @@ int RulesPrimaryAmmoMax(CBasePlayerItem* weapon) { return weapon ? weapon->iMaxA
 // ---- placeholder until the pick-up items --------------------------------------------
 
 CBaseEntity* RulesItemEntity(CItem*) { return nullptr; }
+
+// ---- what the deathmatch rules read of weapons ----------------------------------------
+
+int RulesCanDeploy(CBasePlayerItem* weapon) { return weapon ? weapon->CanDeploy() : 0; }
+int RulesItemWeight(CBasePlayerItem* weapon) { return weapon ? weapon->iWeight() : -1; }
+int RulesItemFlags(CBasePlayerItem* weapon) { return weapon ? weapon->iFlags() : 0; }
+int RulesItemId(CBasePlayerItem* weapon) { return weapon ? weapon->m_iId : 0; }
+const char* RulesItemName(CBasePlayerItem* weapon) {
+    const char* name = weapon ? weapon->pszName() : nullptr;
+    return name ? name : "";
+}
+const char* RulesItemClassName(CBasePlayerItem* weapon) {
+    return weapon ? STRING(weapon->m_pevSelf->classname) : nullptr;
+}
+CBasePlayerItem* RulesNextItem(CBasePlayerItem* weapon) { return weapon ? weapon->m_pNext : nullptr; }
+int RulesSwitchWeapon(CBasePlayer* player, CBasePlayerItem* weapon) {
+    return player && weapon ? player->SwitchWeapon(weapon) : 0;
+}
+int RulesHasNamedItem(CBasePlayer* player, const char* className) {
+    return player && className ? player->HasNamedPlayerItem(className) : 0;
+}
+void RulesRemoveAllItems(CBasePlayer* player, int removeSuit) {
+    if (player) player->RemoveAllItems(removeSuit);
+}
+
+// The hornet gun keeps its mode in a class of its own, which comes with that
+// weapon; until then no item is one.
+int RulesHornetMode(CBasePlayerItem*) { return -1; }

@@ -30,6 +30,27 @@ int RulesCanHolster(CBasePlayerItem* weapon);
 const char* RulesPrimaryAmmoName(CBasePlayerItem* weapon);
 int RulesPrimaryAmmoMax(CBasePlayerItem* weapon);
 
+// weapon->CanDeploy().
+int RulesCanDeploy(CBasePlayerItem* weapon);
+// The weapon's item-info entry: iWeight (-1 for null), iFlags, iId, pszName
+// ("" for null).
+int RulesItemWeight(CBasePlayerItem* weapon);
+int RulesItemFlags(CBasePlayerItem* weapon);
+int RulesItemId(CBasePlayerItem* weapon);
+const char* RulesItemName(CBasePlayerItem* weapon);
+// The item's class name (its entity's classname); null for null.
+const char* RulesItemClassName(CBasePlayerItem* weapon);
+// The next item of a slot's list (m_pNext).
+CBasePlayerItem* RulesNextItem(CBasePlayerItem* weapon);
+// player->SwitchWeapon(weapon).
+int RulesSwitchWeapon(CBasePlayer* player, CBasePlayerItem* weapon);
+// player->HasNamedPlayerItem(className).
+int RulesHasNamedItem(CBasePlayer* player, const char* className);
+// player->RemoveAllItems(removeSuit).
+void RulesRemoveAllItems(CBasePlayer* player, int removeSuit);
+// The hornet gun's fire mode (m_iMode); -1 when the item is not a hornet gun.
+int RulesHornetMode(CBasePlayerItem* weapon);
+
 // EntSelectSpawnPoint(player): the spawn-point choice; never null (the
 // world when the map has no spawn point).
 edict_s* RulesSelectSpawnPoint(CBasePlayer* player);

@@ -378,6 +378,7 @@ class FallCourse : public MovementCourse, public ::testing::WithParamInterface<F
 
 TEST_P(FallCourse, TheFallSpeedDecidesTheLandingAndTheDamage) {
     const FallCase& c = GetParam();
+    S().Command("mp_falldamage 1");  // the realistic rule in deathmatch too
     Join();
     Place(Vector(c.ledgeX1 - 20.f, kLedgesY, c.height + kStand + 1));
     RunFrames(5);

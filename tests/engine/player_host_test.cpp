@@ -13,6 +13,7 @@ protected:
     // A tall room with a start point high above the floor (feet 306 up:
     // about 700 units a second at the landing).
     void StartTallRoom(float startHeight) {
+        S().Command("mp_falldamage 1");  // the realistic rule in deathmatch too
         host::MapBuilder map;
         map.Room(Vector(-256, -256, 0), Vector(256, 256, 1024));
         map.PointEntity("info_player_start", Vector(64, -32, startHeight), {{"angle", "90"}});

@@ -47,10 +47,12 @@ TEST_F(SinglePlayLevelTest, EveryLevelStartRunsTheScriptAndInstallsFreshSinglePl
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 
-TEST_F(RulesLevelTest, ADeathmatchServerRunsOnThePlaceholderRules) {
+TEST_F(RulesLevelTest, ADeathmatchServerRunsOnTheDeathmatchRules) {
     ASSERT_TRUE(StartRoom());  // the host's default mode is deathmatch
-    EXPECT_EQ(Count(Alerts(2), kPlaceholderAlert), 1);
+    EXPECT_EQ(Count(Alerts(2), kPlaceholderAlert), 0);
     EXPECT_EQ(Count(Alerts(1), kSkillLine), 1);
+    EXPECT_EQ(Count(Alerts(1), "Executing map config file\n"), 1);
+    EXPECT_EQ(Count(S().ServerCommands(), "exec maps/testroom.cfg\n"), 1) << "the map's own script";
     RunFrames(20);
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }

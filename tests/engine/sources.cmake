@@ -12,3 +12,5 @@ target_sources(sorrel_tests PRIVATE engine/world_start_test.cpp engine/world_key
 target_sources(sorrel_tests PRIVATE engine/player_host_test.cpp)
 # The movement code driving a player across the movement course.
 target_sources(sorrel_tests PRIVATE engine/movement_host_test.cpp)
+# The deathmatch rules: joining, leaving, limits, intermission, level change.
+target_sources(sorrel_tests PRIVATE engine/deathmatch_host_test.cpp)

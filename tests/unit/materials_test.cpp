@@ -22,6 +22,11 @@ public:
 
 class SurfaceMaterialsTest : public SoundHostTest {
 protected:
+    // Deathmatch silences impact sounds; these play in single play.
+    void SetUp() override {
+        SoundHostTest::SetUp();
+        S().Command("deathmatch 0");
+    }
     void Load(const std::string& text) {
         Game().Put(kFile, text);
         Start();

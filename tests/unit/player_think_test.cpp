@@ -115,6 +115,7 @@ TEST_F(Think, GameOverStopsRightAfterTheRules) {
 }
 
 TEST_F(Think, AnObserverStopsBeforeTheTicksAndTheMovement) {
+    p_->m_flNextTickTime = Now() + 100;  // no new tick: the flag shows only the clearing
     v_->user_int1 = 1;
     p_->m_fTick = 1;
     v_->flags &= ~FL_ONGROUND;
@@ -132,6 +133,7 @@ TEST_F(Think, AnObserverStopsBeforeTheTicksAndTheMovement) {
 }
 
 TEST_F(Think, TheDeadStopAtTheDeathThink) {
+    p_->m_flNextTickTime = Now() + 100;  // no new tick: the flag shows only the clearing
     v_->deadflag = DEAD_DYING;
     p_->m_fTick = 1;
     p_->m_afPhysicsFlags = PFLAG_ONTRAIN;

@@ -14,6 +14,7 @@
 #include "linked_host.h"
 #include "player/player.h"
 #include "rules/gamerules.h"
+#include "rules/multiplay_gamerules.h"
 #include "rules/singleplay_gamerules.h"
 #include "support/with_game_dir.h"
 
@@ -321,22 +322,27 @@ TEST_F(RulesTest, SinglePlayIsInstalledWhateverTheTeamPlaySetting) {
     for (const std::string& alert : S().Logs().AlertsAt(2)) EXPECT_EQ(alert.find("placeholder"), std::string::npos);
 }
 
-TEST_F(RulesTest, DeathmatchGetsThePlaceholderUntilItsRulesExist) {
+TEST_F(RulesTest, DeathmatchGetsTheDeathmatchRulesWithTheirSkillValues) {
     for (const char* teamplay : {"0", "1"}) {
         SCOPED_TRACE(std::string("mp_teamplay ") + teamplay);
         Set("mp_teamplay", teamplay);
+        Set("sk_plr_crowbar1", "99");
         gpGlobals->deathmatch = 2;
         S().Logs().Clear();
         delete g_pGameRules;
         g_pGameRules = InstallGameRules();
         ASSERT_NE(g_pGameRules, nullptr);
-        EXPECT_TRUE(SawAlert(2, "Deathmatch rules are not built yet: placeholder rules with single-player answers "
-                                "installed\n"));
+        EXPECT_NE(dynamic_cast<CKestrelMultiplay*>(g_pGameRules), nullptr);
         EXPECT_EQ(g_pGameRules->IsMultiplayer(), 1);
         EXPECT_EQ(g_pGameRules->IsDeathmatch(), 1);
         EXPECT_EQ(g_pGameRules->IsTeamplay(), 0);
         EXPECT_EQ(g_teamplay, 0) << "no team-play rules are installed";
+        EXPECT_EQ(SawAlert(2, "Team play rules are not built yet: the deathmatch rules are installed\n"),
+                  std::string(teamplay) == "1");
         EXPECT_TRUE(SawAlert(1, "\nGAME SKILL LEVEL:1\n"));
+        EXPECT_EQ(gSkillData.plr_crowbar, 25) << "the deathmatch value over the variable";
+        EXPECT_EQ(gSkillData.plr_hornet, 10);
+        EXPECT_EQ(gSkillData.suitcharger, 30);
     }
 }
 

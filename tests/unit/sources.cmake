@@ -70,3 +70,5 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/player_suit_test.cpp
   unit/player_misc_test.cpp
 )
+# The kill handling, limits, protection and name rules as plain pieces.
+target_sources(sorrel_unit_tests PRIVATE unit/kill_policy_test.cpp)

@@ -1,0 +1,46 @@
+// Placeholders for the deathmatch rules' callees that belong to later work:
+// voice routing, the player cache, the mines, the map cycle, the votes and
+// the published variables, the spawn equipment. Each does nothing harmful
+// until its real definition replaces it here; the call sites are final.
+#include "rules/multiplay_placeholders.h"
+
+#include "engine/enginecallback.h"
+#include "engine/game.h"
+#include "engine/util.h"
+#include "rules/multiplay_gamerules.h"
+
+// ---- voice routing ---------------------------------------------------------------
+void VoiceManagerInit(int) {}
+void VoiceManagerUpdate(float) {}
+void VoiceManagerClientConnected(edict_s*) {}
+int VoiceManagerClientCommand(CBasePlayer*, const char*) { return 0; }
+
+// ---- player cache ----------------------------------------------------------------
+void UTIL_SaveRestorePlayer(CBasePlayer*, int, int) {}
+
+// ---- observers -------------------------------------------------------------------
+void RulesObserverSetMode(CBasePlayer*, int) {}
+
+// ---- mines -----------------------------------------------------------------------
+void DeactivateSatchels(CBasePlayer*) {}
+void DeactivateTrips(CBasePlayer*) {}
+void DeactivateSnarkTrips(CBasePlayer*) {}
+
+// ---- map cycle -------------------------------------------------------------------
+// Until the cycle is read, the next map is the current one: "sr_map" and
+// "sr_nextmap" both name it, and a level change replays the map unless
+// "sr_nextmap" is set by hand.
+void CKestrelMultiplay::SRL_PreChangeLevel() {
+    const char* map = STRING(gpGlobals->map_name);
+    SetCvarText(CvarId::sr_map, map);
+    SetCvarText(CvarId::sr_nextmap, map);
+}
+
+// ---- votes and the published variables ---------------------------------------------
+void CKestrelMultiplay::SRL_Think() {}
+void CKestrelMultiplay::SRL_UpdateGuns() {}
+void CKestrelMultiplay::SRL_UpdateMods() {}
+
+// ---- spawn equipment -------------------------------------------------------------
+void CKestrelMultiplay::SRL_GiveGunsAndAmmo(CBasePlayer*) {}
+void CKestrelMultiplay::SRL_GiveItems(CBasePlayer*) {}

@@ -1,0 +1,255 @@
+// The deathmatch rules through the host: clients join and leave with their
+// log lines and texts, the frag and time limits end the match in an
+// intermission, and the intermission ends in the change to the next map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/const.h"
+#include "support/fixture.h"
+#include "support/with_game_dir.h"
+
+namespace host_test {
+namespace {
+
+class DeathmatchTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        S().Command("deathmatch 1");
+    }
+    // A room with two deathmatch starts, far apart.
+    void StartArena() {
+        host::MapBuilder map;
+        map.Room(Vector(-512, -512, 0), Vector(512, 512, 256));
+        map.PointEntity("info_player_deathmatch", Vector(-300, 0, 36));
+        map.PointEntity("info_player_deathmatch", Vector(300, 0, 36));
+        ASSERT_TRUE(StartMap(map, "arena"));
+    }
+    int Join(const std::string& name, const std::string& auth = {}) {
+        const int slot = S().AddClient(name, {{"model", "gordon"}}, false, auth);
+        EXPECT_GT(slot, 0);
+        RunFrames(3);
+        return slot;
+    }
+    std::vector<std::string> LogLines() { return S().Logs().LogLines(); }
+    bool Logged(const std::string& line) {
+        const auto& lines = S().Logs().LogLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    int Intermissions() {
+        int n = 0;
+        for (const host::RecordedMessage& m : S().Msgs().All())
+            if (m.name.empty() && m.type == SVC_INTERMISSION) ++n;
+        return n;
+    }
+    std::string Cvar(const char* name) { return S().Engine().GetCvarString(name); }
+    // Every TextMsg text sent to all clients, in order.
+    std::vector<std::string> TextsToAll() {
+        std::vector<std::string> texts;
+        for (const host::RecordedMessage* m : S().Msgs().Named("TextMsg")) {
+            if (m->dest != MSG_ALL) continue;
+            if (const host::MessageWrite* w = host::Messages::Field(*m, "message")) texts.push_back(w->text);
+        }
+        return texts;
+    }
+    std::vector<host::LevelChangeRecord>& LevelChanges() { return R().levelChanges; }
+};
+
+TEST_F(DeathmatchTest, AJoiningPlayerIsAnnouncedLoggedAndToldTheScores) {
+    StartArena();
+    const int a = Join("alice", "STEAM_0:1:11");
+    S().Edict(a)->vars.frags = 3;
+    const int b = Join("bob", "STEAM_0:1:22");
+
+    EXPECT_TRUE(Logged("\"alice<" + std::to_string(S().UserId(a)) + "><STEAM_0:1:11><" +
+                       std::to_string(S().UserId(a)) + ">\" entered the game\n"));
+    const auto texts = TextsToAll();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "bob has joined the game\n"), texts.end());
+
+    // The newcomer's own zero line first, then a line for every player.
+    std::vector<std::vector<int>> scores;
+    for (const host::RecordedMessage* m : S().Msgs().ReceivedBy(b)) {
+        if (m->name != "ScoreInfo" || m->dest != MSG_ONE) continue;
+        std::vector<int> row;
+        for (const host::MessageWrite& w : m->writes) row.push_back(w.ivalue);
+        scores.push_back(row);
+    }
+    ASSERT_GE(scores.size(), 3u);
+    EXPECT_EQ(scores[0], (std::vector<int>{b, 0, 0, 0, 0}));
+    EXPECT_NE(std::find(scores.begin(), scores.end(), std::vector<int>{a, 3, 0, 0, 0}), scores.end());
+
+    std::vector<int> gameModes;
+    for (const host::RecordedMessage* m : S().Msgs().ReceivedBy(b))
+        if (m->name == "GameMode") gameModes.push_back(m->writes.at(0).ivalue);
+    EXPECT_EQ(gameModes, std::vector<int>{0});
+    bool serverName = false;
+    for (const host::RecordedMessage* m : S().Msgs().ReceivedBy(b))
+        serverName = serverName || (m->name == "ServerName" && m->writes.at(0).text == Cvar("hostname"));
+    EXPECT_TRUE(serverName);
+}
+
+TEST_F(DeathmatchTest, ALeavingPlayerIsLogged) {
+    StartArena();
+    const int a = Join("alice", "STEAM_0:1:11");
+    const int id = S().UserId(a);
+    S().DropClient(a);
+    RunFrames(2);
+    EXPECT_TRUE(Logged("\"alice<" + std::to_string(id) + "><STEAM_0:1:11><" + std::to_string(id) +
+                       ">\" disconnected\n"));
+}
+
+TEST_F(DeathmatchTest, TheFragLimitEndsTheMatchAndTheIntermissionEndsInTheNextMap) {
+    S().Command("mp_fraglimit 20");
+    S().Command("mp_chattime 3");
+    StartArena();
+    const int a = Join("alice");
+    Join("bob");
+    S().Edict(a)->vars.frags = 15;
+    RunFrames(3);
+    EXPECT_EQ(Cvar("mp_fragsleft"), "5");
+    EXPECT_EQ(Intermissions(), 0);
+
+    S().Command("sr_nextmap sorrel_box");
+    S().Edict(a)->vars.frags = 20;
+    RunFrames(1);
+    EXPECT_EQ(Intermissions(), 1) << "the player reaching the limit starts the intermission";
+    RunFrames(100);
+    EXPECT_EQ(Intermissions(), 1) << "only once";
+    EXPECT_TRUE(LevelChanges().empty()) << "no button pressed within the chat time";
+
+    // A press ends it once the chat time is over.
+    S().SetInput(a, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
+    RunFrames(2);
+    S().SetInput(a, 0, 0, 0, 0, Vector(0, 0, 0));
+    RunFrames(300);
+    ASSERT_EQ(LevelChanges().size(), 1u);
+    EXPECT_EQ(LevelChanges()[0].map, "sorrel_box");
+    EXPECT_EQ(LevelChanges()[0].landmark, "");
+    EXPECT_TRUE(Saw("CHANGE LEVEL: sorrel_box\n"));
+    RunFrames(5);
+    EXPECT_EQ(R().MapName(), "sorrel_box");
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
+TEST_F(DeathmatchTest, WithoutAPressTheLevelChangesTwoMinutesAfterTheIntermissionBegan) {
+    S().Command("mp_timelimit 0.05");  // three seconds
+    S().Command("mp_chattime 500");
+    R().performLevelChanges = false;
+    StartArena();
+    Join("alice");
+    RunFrames(150);
+    EXPECT_EQ(Intermissions(), 0);
+    RunFrames(200);
+    ASSERT_EQ(Intermissions(), 1) << "the time limit ends the match";
+    EXPECT_EQ(Cvar("mp_chattime"), "120") << "written back corrected";
+    S().Command("mp_chattime 0");
+    RunFrames(100);
+    EXPECT_EQ(Cvar("mp_chattime"), "1");
+    S().RunSeconds(115);
+    EXPECT_TRUE(LevelChanges().empty());
+    S().RunSeconds(10);
+    ASSERT_FALSE(LevelChanges().empty()) << "asked every frame until the engine changes the level";
+    EXPECT_EQ(LevelChanges()[0].map, "arena") << "without a map cycle the map is played again";
+}
+
+TEST_F(DeathmatchTest, TheTimeLeftIsPublishedAndNoLimitNeverEndsTheMatch) {
+    S().Command("mp_timelimit 10");
+    StartArena();
+    Join("alice");
+    RunFrames(10);
+    const int left = std::stoi(Cvar("mp_timeleft"));
+    EXPECT_GE(left, 598);
+    EXPECT_LE(left, 600);
+    EXPECT_EQ(Cvar("mp_fragsleft"), "0") << "no frag limit";
+
+    S().Command("mp_timelimit 0");
+    RunFrames(10);
+    EXPECT_EQ(Cvar("mp_timeleft"), "0");
+    S().RunSeconds(30);
+    EXPECT_EQ(Intermissions(), 0);
+}
+
+// Each value in its own process: the module loads once per process.
+class BadLimit : public DeathmatchTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadLimit, EndsNothingAtOnceAndTheFragLimitStillWorks) {
+    S().Command(std::string("mp_timelimit ") + GetParam());
+    S().Command(std::string("mp_fraglimit ") + GetParam());
+    StartArena();
+    const int a = Join("alice");
+    RunFrames(100);
+    EXPECT_EQ(Intermissions(), 0);
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+
+    S().Command("mp_fraglimit 2");
+    S().Edict(a)->vars.frags = 2;
+    RunFrames(2);
+    EXPECT_EQ(Intermissions(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadLimit, ::testing::Values("-1", "abc", "1e30", "nan"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::to_string(info.index); });
+
+TEST_F(DeathmatchTest, AnUnsafeNextMapFallsBackToTheCurrentMap) {
+    S().Command("mp_fraglimit 1");
+    S().Command("mp_chattime 1");
+    R().performLevelChanges = false;
+    StartArena();
+    const int a = Join("alice");
+    S().Command("sr_nextmap \"x;quit\"");
+    S().Edict(a)->vars.frags = 1;
+    S().RunSeconds(125);
+    ASSERT_FALSE(LevelChanges().empty());
+    EXPECT_EQ(LevelChanges()[0].map, "arena");
+    EXPECT_FALSE(Alerts(4).empty());
+    EXPECT_FALSE(S().QuitRequested());
+}
+
+struct MotdCase {
+    int length;
+    int chunks;
+    int lastLength;
+};
+
+class Motd : public WithGameDir<DeathmatchTest>, public ::testing::WithParamInterface<MotdCase> {};
+
+TEST_P(Motd, GoesInChunksOfSixtyUpTo1536Characters) {
+    const MotdCase& c = GetParam();
+    std::string text;
+    for (int i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+    game_.Put("motd.txt", text);
+    StartArena();
+    const int a = Join("alice");
+    std::vector<const host::RecordedMessage*> chunks;
+    for (const host::RecordedMessage* m : S().Msgs().ReceivedBy(a))
+        if (m->name == "MOTD") chunks.push_back(m);
+    ASSERT_EQ(static_cast<int>(chunks.size()), c.chunks);
+    bool named = false;
+    for (const host::RecordedMessage* m : S().Msgs().ReceivedBy(a)) named = named || m->name == "ServerName";
+    EXPECT_TRUE(named) << "the server's name goes whether or not there is a text";
+    if (chunks.empty()) return;
+    std::string joined;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i]->writes.at(0).ivalue, i + 1 == chunks.size() ? 1 : 0);
+        joined += chunks[i]->writes.at(1).text;
+    }
+    EXPECT_EQ(static_cast<int>(chunks.back()->writes.at(1).text.size()), c.lastLength);
+    EXPECT_EQ(joined, text.substr(0, joined.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Motd, ::testing::Values(MotdCase{100, 2, 40}, MotdCase{2000, 26, 60}, MotdCase{0, 0, 0}),
+                         [](const ::testing::TestParamInfo<MotdCase>& info) { return std::to_string(info.param.length); });
+
+TEST_F(DeathmatchTest, ConfigScriptsWithUnsafeNamesAreNotRun) {
+    S().Command("servercfgfile \"x;quit\"");
+    StartArena();
+    for (const std::string& command : S().ServerCommands()) EXPECT_EQ(command.find("quit"), std::string::npos);
+    EXPECT_FALSE(Alerts(4).empty());
+    EXPECT_FALSE(S().QuitRequested());
+}
+
+}  // namespace
+}  // namespace host_test
