@@ -10,10 +10,6 @@ namespace host {
 
 namespace {
 
-// Think times are float sums (time + 0.1 ...): a small slack keeps a chain of
-// 0.1 s thinks on exact frames at 0.01 s per frame.
-float Slack(float frameTime) { return frameTime * 0.05f; }
-
 bool BoxesOverlap(const entvars_s& a, const entvars_s& b) {
     return a.absmin.x <= b.absmax.x && a.absmin.y <= b.absmax.y && a.absmin.z <= b.absmax.z &&
            b.absmin.x <= a.absmax.x && b.absmin.y <= a.absmax.y && b.absmin.z <= a.absmax.z;
@@ -52,9 +48,14 @@ void Runtime::TouchTriggers(edict_s* mover) {
     }
 }
 
+float Runtime::FrameEnd() const {
+    return static_cast<float>(1.0 + static_cast<double>(levelFrames_ + 1) * frameSeconds_);
+}
+
 void Runtime::RunThink(edict_s* e, double frameStart) {
     const float next = e->vars.nextthink;
-    if (next <= 0.f || next > static_cast<float>(frameStart) + frameTime_ + Slack(frameTime_)) return;
+    // Due when it falls in this frame: 0 < nextthink <= the frame's end, exactly.
+    if (next <= 0.f || next > FrameEnd()) return;
     e->vars.nextthink = 0.f;
     globals.time = std::max(next, static_cast<float>(frameStart));
     if (entries.DispatchThink) entries.DispatchThink(e);
@@ -65,12 +66,11 @@ void Runtime::RunPusher(edict_s* e, double frameStart) {
     entvars_s& v = e->vars;
     const float oldLtime = v.ltime;
     const float next = v.nextthink;
-    const float slack = Slack(frameTime_);
     float moveTime = frameTime_;
     float newLtime = oldLtime + frameTime_;
     // The move stops at nextthink when it falls inside this frame, unless the
     // pusher always thinks.
-    if (!(v.flags & FL_ALWAYSTHINK) && next > oldLtime && next < oldLtime + frameTime_ + slack) {
+    if (!(v.flags & FL_ALWAYSTHINK) && next > oldLtime && next < newLtime) {
         moveTime = next - oldLtime;
         newLtime = next;
     }
@@ -81,7 +81,7 @@ void Runtime::RunPusher(edict_s* e, double frameStart) {
         if (!physics::Push(*this, e, moveTime)) return;
     }
     v.ltime = newLtime;
-    if (next > oldLtime && next <= v.ltime + slack) {
+    if (next > oldLtime && next <= v.ltime) {
         v.nextthink = 0.f;
         globals.time = static_cast<float>(frameStart);
         if (entries.DispatchThink) entries.DispatchThink(e);

@@ -239,6 +239,7 @@ private:
     // The binding steps after the library is open (loader.cpp).
     bool Bind(void* handle, GiveFnptrsToDllFn give, GetEntityAPIFn api, GetEntityAPI2Fn api2, std::string& refusal);
     void ClearLevel();
+    float FrameEnd() const;  // the time the running frame ends (the next one starts)
     void RunThink(edict_s* e, double frameStart);
     void RunPusher(edict_s* e, double frameStart);
     void PhysicsStep(edict_s* e);

@@ -2,6 +2,9 @@
 // running on their own local time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "common/const.h"
 #include "support/fixture.h"
 
@@ -72,15 +75,61 @@ TEST_F(ThinkTest, NextthinkSetToNowInsideAThinkRunsNextFrame) {
     EXPECT_EQ(e->vars.user_int1, 5) << "once per frame";
 }
 
-TEST_F(ThinkTest, TenthOfASecondChainsLandOnExactFrames) {
+TEST_F(ThinkTest, AThinkIsDueUpToTheFrameEndExactlyWithNoSlack) {
+    ASSERT_TRUE(StartRoom());
+    RunFrames(4);
+    // Frames are fixed steps from 1.0: the frame about to run ends at the
+    // time the one after it starts.
+    const int framesRun = S().Frame();
+    const float end = static_cast<float>(1.0 + 0.01 * (framesRun + 1));
+    struct Case {
+        float nextthink;
+        bool inThisFrame;
+    };
+    const Case cases[] = {
+        {std::nextafter(end, 0.f), true},
+        {end, true},
+        {std::nextafter(end, 2.f), false},  // one step past the end: the next frame
+    };
+    std::vector<edict_s*> probes;
+    for (const Case& c : cases) {
+        edict_s* e = Spawn("probe");
+        ASSERT_NE(e, nullptr);
+        e->vars.nextthink = c.nextthink;
+        probes.push_back(e);
+    }
+    RunFrames(1);
+    ASSERT_EQ(S().Globals().time, end) << "the clock this test reads the frame end from";
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        EXPECT_EQ(probes[i]->vars.user_int1, cases[i].inThisFrame ? 1 : 0) << "nextthink " << cases[i].nextthink;
+    RunFrames(1);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(probes[i]->vars.user_int1, 1);
+        EXPECT_EQ(probes[i]->vars.user_float1, cases[i].nextthink) << "the think sees time = nextthink";
+    }
+}
+
+TEST_F(ThinkTest, TenthOfASecondChainsKeepToTheExactRuleAndDoNotDrift) {
     ASSERT_TRUE(StartRoom());
     edict_s* e = Spawn("probe", {{"mode", "5"}, {"delay", "0.1"}});
     ASSERT_NE(e, nullptr);
+    int total = 0;
     for (int n = 1; n <= 20; ++n) {
-        // Each think of the chain comes exactly 10 frames after the last.
-        EXPECT_EQ(FramesUntilThinks(e, n), 10) << "think " << n;
-        EXPECT_NEAR(e->vars.user_float1, 1.0f + 0.1f * static_cast<float>(n), 1e-4f);
+        // Frame by frame: the think runs in the first frame whose end is not
+        // before its nextthink, never earlier.
+        const float due = e->vars.nextthink;
+        int frames = 0;
+        while (e->vars.user_int1 < n && frames < 20) {
+            RunFrames(1);
+            ++frames;
+            const float end = S().Globals().time;
+            EXPECT_EQ(e->vars.user_int1 >= n, due <= end) << "think " << n << " due " << due << " frame end " << end;
+        }
+        EXPECT_EQ(e->vars.user_float1, due) << "think " << n << " sees its own time";
+        total += frames;
     }
+    // Float sums may move a think by one frame, but the chain keeps its pace.
+    EXPECT_NEAR(total, 200, 1);
 }
 
 TEST_F(ThinkTest, PusherMovesOnLocalTimeAndStopsAtItsThink) {
@@ -111,11 +160,21 @@ TEST_F(ThinkTest, PusherLocalTimeAdvancesWithoutVelocity) {
     edict_s* e = Spawn("probe", {{"movetype", "7"}});
     ASSERT_NE(e, nullptr);
     e->vars.nextthink = 0.1f;
-    RunFrames(9);
-    EXPECT_EQ(e->vars.user_int1, 0);
-    RunFrames(1);
+    int frames = 0;
+    while (e->vars.user_int1 == 0 && frames < 20) {
+        const float before = e->vars.ltime;
+        RunFrames(1);
+        ++frames;
+        if (e->vars.user_int1 == 0) {
+            // Not due yet: a whole frame of local time, short of nextthink.
+            EXPECT_EQ(e->vars.ltime, before + 0.01f) << "frame " << frames;
+            EXPECT_LT(e->vars.ltime, 0.1f);
+        }
+    }
     EXPECT_EQ(e->vars.user_int1, 1);
-    EXPECT_NEAR(e->vars.ltime, 0.1f, 1e-6f);
+    EXPECT_GE(frames, 10);
+    EXPECT_LE(frames, 11);
+    EXPECT_EQ(e->vars.ltime, 0.1f) << "the last move stops at nextthink";
     EXPECT_TRUE(e->vars.origin.IsZero());
 }
 
