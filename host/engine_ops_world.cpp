@@ -186,7 +186,9 @@ void TraceModel(const float* start, const float* end, int hull, edict_s* e, Trac
     request.hullNumber = hull;
     Vector mins, maxs;
     if (!World::HullBox(hull, mins, maxs)) request.hullNumber = point_hull;
-    const int submodel = e->vars.solid == SOLID_BSP || r.NumberOf(e) == 0 ? SubmodelOf(r, e) : -1;
+    // A brush model is traced by its brushes whatever the entity's solid
+    // type (a trigger's or a non-solid door's too); anything else by its box.
+    const int submodel = SubmodelOf(r, e);
     r.world.TraceOne(request, TraceEntity{e, submodel, 0}, *tr);
     r.SetGlobalTrace(*tr);
 }

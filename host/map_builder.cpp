@@ -118,6 +118,15 @@ MapBuilder& MapBuilder::BrushEntity(const std::string& className, const Vector& 
     return *this;
 }
 
+MapBuilder& MapBuilder::BrushEntity(const std::string& className, const std::vector<std::pair<Vector, Vector>>& boxes,
+                                    const Keys& keys, const std::string& texture) {
+    std::string text = "{\n" + KeyLine("classname", className);
+    for (const auto& kv : keys) text += KeyLine(kv.first, kv.second);
+    for (const auto& box : boxes) text += BoxBrush(box.first, box.second, texture);
+    entities_.push_back(text + "}\n");
+    return *this;
+}
+
 std::string MapBuilder::Text() const {
     std::string text = "{\n" + KeyLine("classname", "worldspawn");
     for (const auto& kv : worldKeys_) text += KeyLine(kv.first, kv.second);

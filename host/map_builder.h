@@ -36,6 +36,9 @@ public:
     MapBuilder& PointEntity(const std::string& className, const Vector& origin, const Keys& keys = {});
     MapBuilder& BrushEntity(const std::string& className, const Vector& mins, const Vector& maxs,
                             const Keys& keys = {}, const std::string& texture = "wall");
+    // One brush entity made of several boxes (its bounds hold gaps).
+    MapBuilder& BrushEntity(const std::string& className, const std::vector<std::pair<Vector, Vector>>& boxes,
+                            const Keys& keys = {}, const std::string& texture = "wall");
     std::string Text() const;
 
 private:

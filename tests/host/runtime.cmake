@@ -10,7 +10,8 @@ target_sources(sorrel_tests PRIVATE
   host/engine_ops_test.cpp
   host/host_command_test.cpp
   host/physics_test.cpp
-  host/pusher_test.cpp)
+  host/pusher_test.cpp
+  host/trace_ops_test.cpp)
 # Clients: connections, commands, bans, the network build; movement through the real module.
 target_sources(sorrel_tests PRIVATE host/clients_test.cpp host/player_movement_test.cpp)
 
