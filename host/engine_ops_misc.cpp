@@ -57,11 +57,21 @@ void RegisterCvar(cvar_record_s* cvar) {
 }
 float GetCvarFloat(const char* name) { return name ? R().console.GetFloat(name) : 0.f; }
 const char* GetCvarString(const char* name) { return name ? R().console.GetString(name) : ""; }
+// Setting a cvar that nobody registered is reported and creates nothing.
+bool KnownCvar(const char* operation, const char* name) {
+    Runtime& r = R();
+    if (!name) return false;
+    if (r.console.Find(name)) return true;
+    char text[160];
+    std::snprintf(text, sizeof(text), "%s: no cvar \"%.64s\"; nothing set\n", operation, name);
+    r.log.Print(text);
+    return false;
+}
 void SetCvarFloat(const char* name, float value) {
-    if (name) R().console.SetFloat(name, value);
+    if (KnownCvar("SetCvarFloat", name)) R().console.SetFloat(name, value);
 }
 void SetCvarString(const char* name, const char* value) {
-    if (name) R().console.Set(name, value ? value : "");
+    if (KnownCvar("SetCvarString", name)) R().console.Set(name, value ? value : "");
 }
 cvar_record_s* GetCvarPointer(const char* name) { return name ? R().console.Find(name) : nullptr; }
 void SetCvarDirect(cvar_record_s* cvar, const char* value) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/const.h"
@@ -237,6 +238,28 @@ TEST_F(EngineOpsTest, EdictNumbersAndOffsets) {
     E().RemoveEntity(e);
     EXPECT_EQ(E().EntityCount(), count - 1);
     EXPECT_EQ(E().EntityByNumber(number), nullptr);
+}
+
+TEST_F(EngineOpsTest, SettingACvarNobodyRegisteredIsReportedAndCreatesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const char*)> set;
+    };
+    const Case cases[] = {
+        {"SetCvarFloat", [this](const char* name) { E().SetCvarFloat(name, 3.f); }},
+        {"SetCvarString", [this](const char* name) { E().SetCvarString(name, "3"); }},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("no_such_") + c.what;
+        c.set(name.c_str());
+        EXPECT_EQ(E().GetCvarPointer(name.c_str()), nullptr) << c.what;
+        EXPECT_EQ(E().GetCvarFloat(name.c_str()), 0.f) << c.what;
+        EXPECT_TRUE(Saw(std::string(c.what) + ": no cvar \"" + name + "\"")) << c.what;
+        // A cvar that exists is set as asked.
+        c.set("sv_zmax");
+        EXPECT_EQ(E().GetCvarFloat("sv_zmax"), 3.f) << c.what;
+        E().SetCvarFloat("sv_zmax", 4096.f);
+    }
 }
 
 }  // namespace
