@@ -240,6 +240,7 @@ bool Clients::Command(int slot, const std::string& text) {
         r_.log.Print("note: client command cut to " + std::to_string(kMaxCommandTokens) + " words\n");
     }
     edict_s* e = r_.EdictAt(slot);
+    r_.NoteCommand("from", slot, line);
     if (tokens.argv[0] == "kill") {
         if (r_.entries.ClientKill) r_.entries.ClientKill(e);
         return true;

@@ -19,6 +19,7 @@ void ServerCommand(const char* text) {
     Runtime& r = R();
     if (!text) return;
     r.serverCommands.push_back(text);
+    r.NoteCommand("server", -1, text);
     r.console.Append(text);
 }
 
@@ -27,6 +28,7 @@ void ServerExecute() { R().console.Execute(); }
 void SendClientCommand(edict_s* client, const char* text) {
     Runtime& r = R();
     r.clientTexts.push_back(ClientTextRecord{r.Frame(), client ? r.NumberOf(client) : -1, -1, text ? text : ""});
+    r.NoteCommand("to", client ? r.NumberOf(client) : -1, text ? text : "");
 }
 
 void PrintToClient(edict_s* client, int printType, const char* text) {

@@ -130,6 +130,16 @@ bool ReadInt(const char* text, long low, long high, long& out) {
 
 }  // namespace
 
+void Runtime::NoteCommand(const char* direction, int client, const std::string& text) {
+    if (!cmdLog) return;
+    // The line feed that ends a command is not part of it.
+    std::string shown = text;
+    if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    std::string line = std::string("CMD ") + direction;
+    if (client >= 0) line += " " + std::to_string(client);
+    log.Print(line + " " + QuotedText(shown) + "\n");
+}
+
 void Runtime::RegisterCommands() {
     auto print = [this](const std::string& text) { log.Print(text); };
 
@@ -197,6 +207,12 @@ void Runtime::RegisterCommands() {
         if (arg == "on") soundLog = true;
         else if (arg == "off") soundLog = false;
         else print("usage: soundlog on|off\n");
+    });
+    console.AddCommand("cmdlog", [this, print] {
+        const std::string arg = console.Argc() > 1 ? console.Argv(1) : "";
+        if (arg == "on") cmdLog = true;
+        else if (arg == "off") cmdLog = false;
+        else print("usage: cmdlog on|off\n");
     });
     RegisterSaveCommands();
 }

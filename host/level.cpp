@@ -47,7 +47,7 @@ void Runtime::PerformPendingLevel() {
         const std::string saved = pendingLoad_;
         pendingLoad_.clear();
         std::string error;
-        if (!LoadGame(saved, error)) log.Print("ERROR: load: " + error + "\n");
+        LoadGame(saved, error);  // a refusal is reported there
         return;
     }
     if (!levelPending_) return;
@@ -103,7 +103,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     if (text) {
         source = *text;
     } else if (!Files::IsSafeName(fileName.c_str()) || !files.Read(fileName, source)) {
-        log.Print("ERROR: " + fileName + ": no such map\n");
+        log.Error(fileName + ": no such map");
         mapFailed_ = true;
         return false;
     }
@@ -111,19 +111,19 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     std::string error;
     if (!fresh.Load(source, fileName, error)) {
         // Nothing of a map that does not parse runs; the old level goes on.
-        log.Print("ERROR: " + error + "\n");
+        log.Error(error);
         mapFailed_ = true;
         return false;
     }
     if (!module_) {
-        log.Print("ERROR: no module loaded\n");
+        log.Error("no module loaded");
         mapFailed_ = true;
         return false;
     }
     // Every level starts with the world's object: without one nothing of the
     // level could run, so the old level goes on.
     if (!Factory("worldspawn")) {
-        log.Print("ERROR: the module has no \"worldspawn\" factory\n");
+        log.Error("the module has no \"worldspawn\" factory");
         mapFailed_ = true;
         return false;
     }

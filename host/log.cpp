@@ -51,6 +51,12 @@ void Log::Print(const std::string& text) {
     if (!quiet_) Out(text);
 }
 
+void Log::Error(const std::string& text) {
+    const std::string line = WithLineFeed("ERROR: " + text);
+    console_.push_back(line);
+    Out(line);
+}
+
 void Log::EngineError(const std::string& text) {
     errors_.push_back(text);
     Out(WithLineFeed("ERROR: " + text));

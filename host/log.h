@@ -29,6 +29,10 @@ public:
     void Print(const std::string& text);
     // Engine invariant broken by the module: recorded and printed "ERROR: ...".
     void EngineError(const std::string& text);
+    // A failure the operator must see (a module or map that did not load, a
+    // refused save): recorded with the console output and printed as
+    // "ERROR: text" even when quiet. Not an engine error.
+    void Error(const std::string& text);
 
     // "L MM/DD/YYYY - HH:MM:SS: text" (local time, the module's own line
     // feed kept); also appended to logs/ while logging is on.

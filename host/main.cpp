@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -56,13 +57,24 @@ bool ReadLong(const char* text, long low, long high, long& out) {
     return true;
 }
 
+// The options, so that a "+command" argument starting with '-' (a negative
+// number) is told apart from the next option.
+constexpr const char* kOptions[] = {"-game", "-module", "-maxplayers", "-seed",   "-fps",   "-frames",
+                                    "-seconds", "-realtime", "-bots",  "-script", "-quiet"};
+
+bool IsOption(const char* word) {
+    for (const char* option : kOptions)
+        if (std::strcmp(word, option) == 0) return true;
+    return false;
+}
+
 bool Parse(int argc, char** argv, CommandLine& line) {
     line.options.quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg[0] == '+') {
             std::string command = arg.substr(1);
-            while (i + 1 < argc && argv[i + 1][0] != '+' && argv[i + 1][0] != '-') {
+            while (i + 1 < argc && argv[i + 1][0] != '+' && !IsOption(argv[i + 1])) {
                 // Arguments keep their grouping: quote any with blanks.
                 const std::string next = argv[++i];
                 command += next.find_first_of(" \t;") != std::string::npos ? " \"" + next + "\"" : " " + next;

@@ -243,6 +243,8 @@ std::vector<const RecordedMessage*> Messages::ReceivedBy(int client, int frame) 
     return found;
 }
 
+std::string QuotedText(const std::string& text) { return Quote(text); }
+
 std::string Messages::Describe(const RecordedMessage& message) {
     char head[96];
     std::snprintf(head, sizeof head, "MSG %d ", message.dest);

@@ -13,6 +13,9 @@ namespace host {
 
 class Log;
 
+// Text in double quotes with C escapes (\n, \", \x01...), as the logs print it.
+std::string QuotedText(const std::string& text);
+
 enum class WriteKind { Byte, Char, Short, Long, Angle, Coord, String, Entity };
 
 struct MessageWrite {

@@ -222,6 +222,10 @@ public:
 
     bool quitRequested = false;
     bool soundLog = false;             // "soundlog on": print every sound
+    bool cmdLog = false;               // "cmdlog on": print every client and server command
+    // For "cmdlog": "CMD <direction> [<client>] "<text>"" (direction "server",
+    // "from" a client, "to" a client).
+    void NoteCommand(const char* direction, int client, const std::string& text);
     bool performLevelChanges = true;   // tests may keep StartLevelChange recorded only
     bool printLevelStart = true;
 

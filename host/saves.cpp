@@ -29,7 +29,7 @@ void CopyMapName(char (&out)[32], const std::string& name) { std::snprintf(out, 
 bool Runtime::SaveGame(const std::string& name, std::string& error) {
     auto fail = [&](const std::string& reason) {
         error = reason;
-        log.Print("ERROR: save: " + reason + "\n");
+        log.Error("save: " + reason);
         return false;
     };
     if (!IsValidSaveName(name)) return fail("\"" + name + "\" is not a saved-game name (letters, digits, _ - .)");
@@ -101,7 +101,7 @@ bool Runtime::LoadGame(const std::string& name, std::string& error) {
     auto fail = [&](const std::string& reason) {
         error = reason;
         loadFailed_ = true;
-        log.Print("ERROR: load: " + reason + "\n");
+        log.Error("load: " + reason);
         return false;
     };
     if (!IsValidSaveName(name)) return fail("\"" + name + "\" is not a saved-game name (letters, digits, _ - .)");

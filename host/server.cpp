@@ -19,7 +19,7 @@ bool Server::Load(std::string* error) {
     const std::string path = runtime_->options.modulePath.empty() ? DefaultModulePath() : runtime_->options.modulePath;
     const bool ok = runtime_->LoadModule(path, reason);
     if (!ok) {
-        runtime_->log.Print("ERROR: " + reason + "\n");
+        runtime_->log.Error(reason);
         if (error) *error = reason;
     }
     return ok;
@@ -29,7 +29,7 @@ bool Server::BindLinked(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::strin
     std::string reason;
     const bool ok = runtime_->BindLinkedModule(give, api2, reason);
     if (!ok) {
-        runtime_->log.Print("ERROR: " + reason + "\n");
+        runtime_->log.Error(reason);
         if (error) *error = reason;
     }
     return ok;

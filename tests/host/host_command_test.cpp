@@ -89,6 +89,42 @@ TEST_F(HostCommandTest, BadOptionsAreRefused) {
     }
 }
 
+TEST_F(HostCommandTest, QuietStillPrintsWhyAMapOrTheModuleFailed) {
+    struct Case {
+        std::string args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"-quiet +map bad -frames 1", "ERROR: maps/bad.map:"},
+        {"-quiet +map nowhere -frames 1", "ERROR: maps/nowhere.map: no such map"},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = RunHost(game_, c.args);
+        EXPECT_EQ(run.status, 3) << c.args;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.args << "\n" << run.output;
+    }
+    const std::string command = "'" + HostCommandPath() + "' -quiet -module '" + RefusingProbeModulePath() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char chunk[512];
+    std::string output;
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
+    pclose(pipe);
+    EXPECT_NE(output.find("ERROR: module"), std::string::npos) << output;
+    EXPECT_NE(output.find("refused"), std::string::npos) << output;
+}
+
+TEST_F(HostCommandTest, APlusCommandArgumentMayStartWithAMinus) {
+    const HostRun run = RunHost(game_,
+                                "+map ok +sv_gravity -100 +client_add bob +setpos bob -256 0 36 +sv_gravity "
+                                "+ent 1 -frames 1 -seed 3");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("\"sv_gravity\" is \"-100\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("origin (-256 0 36)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("unknown option"), std::string::npos) << "-frames and -seed are still options";
+    EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
+}
+
 class ConsoleCommandsTest : public ProbeTest {};
 
 TEST_F(ConsoleCommandsTest, StatusEntitiesAndEntDescribeTheLevel) {
@@ -106,6 +142,35 @@ TEST_F(ConsoleCommandsTest, StatusEntitiesAndEntDescribeTheLevel) {
     EXPECT_TRUE(Saw("containing_edict #" + std::to_string(Number(e))));
     S().Command("ent 99999");
     EXPECT_TRUE(Saw("usage: ent N"));
+}
+
+TEST_F(ConsoleCommandsTest, CmdlogPrintsEveryClientAndServerCommandSent) {
+    ASSERT_TRUE(StartRoom());
+    const int slot = S().AddClient("Alice");
+    RunFrames(2);
+    ASSERT_TRUE(S().InServer(slot));
+    const std::string from = "CMD from " + std::to_string(slot) + " \"say \\\"hi\\\"\"";
+    const std::string to = "CMD to " + std::to_string(slot) + " \"drop\"";
+    const std::string server = "CMD server \"echo logged\"";
+    auto send = [&] {
+        S().Logs().Clear();
+        S().ClientCommand(slot, "say \"hi\"");
+        S().Engine().SendClientCommand(S().ClientEdict(slot), "drop\n");
+        S().Engine().ServerCommand("echo logged\n");
+        S().Engine().ServerExecute();
+    };
+    send();
+    EXPECT_FALSE(Saw("CMD ")) << "off by default";
+    S().Command("cmdlog on");
+    send();
+    EXPECT_TRUE(Saw(from));
+    EXPECT_TRUE(Saw(to));
+    EXPECT_TRUE(Saw(server));
+    S().Command("cmdlog off");
+    send();
+    EXPECT_FALSE(Saw("CMD "));
+    S().Command("cmdlog");
+    EXPECT_TRUE(Saw("usage: cmdlog on|off"));
 }
 
 }  // namespace
