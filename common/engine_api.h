@@ -7,16 +7,11 @@
 #include <cstdint>
 
 #include "edict.h"
+#include "platform.h"
 
 struct delta_s;
 using DeltaEncoderFn = void (*)(delta_s* description, const unsigned char* from, const unsigned char* to);
 using ServerCommandFn = void (*)();
-
-#if defined(__GNUC__)
-#define SORREL_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
-#else
-#define SORREL_PRINTF(fmt, args)
-#endif
 
 // Print types of PrintToClient.
 constexpr int print_console = 0;

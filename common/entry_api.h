@@ -21,6 +21,7 @@
 #pragma once
 
 #include "edict.h"
+#include "platform.h"
 #include "savedata.h"
 
 constexpr int INTERFACE_VERSION = 140;
@@ -98,14 +99,8 @@ static_assert(sizeof(entry_table_s) == ENTRY_TABLE_SLOTS * sizeof(void*), "every
 static_assert(sizeof(entry_table_s) == 200, "the entry table is 200 bytes on i386");
 #endif
 
-// The binding functions the module exports under plain names. On Windows
-// GiveFnptrsToDll is stdcall (and also exported as "GiveFnptrsToDll@8").
-#if defined(_WIN32)
-#define SORREL_BINDING_CALL __stdcall
-#else
-#define SORREL_BINDING_CALL
-#endif
-
+// The binding functions the module exports under plain names; their
+// calling convention is SORREL_BINDING_CALL (platform.h).
 struct enginefuncs_s;
 using GiveFnptrsToDllFn = void(SORREL_BINDING_CALL*)(enginefuncs_s* engineFunctions, globalvars_t* globals);
 using GetEntityAPIFn = int (*)(entry_table_s* table, int interfaceVersion);

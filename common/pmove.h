@@ -11,16 +11,9 @@
 
 #include <cstddef>
 
+#include "platform.h"
 #include "usercmd.h"
 #include "vector.h"
-
-#if !defined(SORREL_PRINTF)
-#if defined(__GNUC__)
-#define SORREL_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
-#else
-#define SORREL_PRINTF(fmt, args)
-#endif
-#endif
 
 constexpr int PM_MAX_PHYS_ENTITIES = 600;
 constexpr int PM_MAX_MOVE_ENTITIES = 64;

@@ -13,9 +13,9 @@
 
 #include "common/const.h"
 #include "common/edict.h"
+#include "common/platform.h"
 #include "common/savedata.h"
 #include "enginecallback.h"
-#include "platform.h"
 #include "saverestore.h"
 #include "util.h"
 

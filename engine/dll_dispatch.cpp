@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "cbase.h"
+#include "common/platform.h"
 #include "entry_points.h"
 #include "globalstate.h"
-#include "platform.h"
 #include "pm_shared/pm_shared.h"
 #include "rules/gamerules.h"
 

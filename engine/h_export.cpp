@@ -2,8 +2,8 @@
 // hands over first, and the Windows library entry.
 #include <cstring>
 
+#include "common/platform.h"
 #include "enginecallback.h"
-#include "platform.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -14,7 +14,7 @@ globalvars_t* gpGlobals = nullptr;
 
 // Called once, before anything else. The engine's arguments are trusted: it
 // owns both and the block never moves.
-SORREL_EXPORT void SORREL_BINDING GiveFnptrsToDll(enginefuncs_s* engineFunctions, globalvars_t* globals) {
+SORREL_EXPORT void SORREL_BINDING_CALL GiveFnptrsToDll(enginefuncs_s* engineFunctions, globalvars_t* globals) {
     std::memcpy(&g_engfuncs, engineFunctions, sizeof(enginefuncs_s));
     gpGlobals = globals;
 }

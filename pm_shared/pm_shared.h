@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/pmove.h"
-#include "engine/platform.h"
+#include "common/platform.h"
 
 // Runs one user command on the record; server is non-zero on the server.
 SORREL_EXPORT void PM_Move(pmove_s* record, int server);
