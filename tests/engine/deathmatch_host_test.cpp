@@ -56,6 +56,31 @@ protected:
         return texts;
     }
     std::vector<host::LevelChangeRecord>& LevelChanges() { return R().levelChanges; }
+    // The HUD texts (the text effect) a client got, in order.
+    std::vector<std::string> HudTexts(int slot) {
+        std::vector<std::string> texts;
+        for (const host::RecordedMessage* m : S().Msgs().ReceivedBy(slot)) {
+            if (!m->name.empty() || m->type != SVC_TEMPENTITY || m->writes.empty() || m->writes[0].ivalue != 29) continue;
+            if (const host::MessageWrite* w = host::Messages::Field(*m, "text")) texts.push_back(w->text);
+        }
+        return texts;
+    }
+    // Centre prints (TextMsg kind 4) a client got, in order.
+    std::vector<std::string> CentrePrints(int slot) {
+        std::vector<std::string> texts;
+        for (const host::RecordedMessage* m : S().Msgs().ReceivedBy(slot))
+            if (m->name == "TextMsg" && m->writes.at(0).ivalue == 4) texts.push_back(m->writes.at(1).text);
+        return texts;
+    }
+    // Temporary effects of one kind sent since a frame.
+    int Effects(int kind, int sinceFrame) {
+        int n = 0;
+        for (const host::RecordedMessage& m : S().Msgs().All())
+            if (m.name.empty() && m.type == SVC_TEMPENTITY && m.frame >= sinceFrame && !m.writes.empty() &&
+                m.writes[0].ivalue == kind)
+                ++n;
+        return n;
+    }
 };
 
 TEST_F(DeathmatchTest, AJoiningPlayerIsAnnouncedLoggedAndToldTheScores) {
@@ -249,6 +274,94 @@ TEST_F(DeathmatchTest, ConfigScriptsWithUnsafeNamesAreNotRun) {
     for (const std::string& command : S().ServerCommands()) EXPECT_EQ(command.find("quit"), std::string::npos);
     EXPECT_FALSE(Alerts(4).empty());
     EXPECT_FALSE(S().QuitRequested());
+}
+
+
+TEST_F(DeathmatchTest, AFreshSpawnGlowsCountsDownAndLooksNormalOnceProtectionEnds) {
+    StartArena();  // 10 s of spawn protection
+    const int a = Join("alice");
+    const entvars_s& v = S().Edict(a)->vars;
+    EXPECT_EQ(v.rendermode, 5);
+    EXPECT_EQ(v.renderfx, 16);
+    EXPECT_EQ(v.renderamt, 255);
+    RunFrames(30);
+    const auto texts = HudTexts(a);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Spawn Protection: 9 seconds"), texts.end());
+    S().RunSeconds(10);
+    EXPECT_EQ(v.rendermode, 0);
+    EXPECT_EQ(v.renderfx, 0);
+    EXPECT_EQ(v.renderamt, 0);
+    EXPECT_EQ(HudTexts(a).back(), "") << "the protection text is cleared";
+}
+
+TEST_F(DeathmatchTest, WithoutSpawnEffectsThereIsNoSpawnProtection) {
+    S().Command("sr_spawneffects 0");
+    StartArena();
+    const int a = Join("alice");
+    RunFrames(30);
+    EXPECT_EQ(S().Edict(a)->vars.rendermode, 0);
+    for (const std::string& t : HudTexts(a)) EXPECT_EQ(t.find("Spawn Protection"), std::string::npos);
+}
+
+TEST_F(DeathmatchTest, TypingProtectionHoldsWhileIdleFacingAWallAndEndsOnAButton) {
+    S().Command("sr_spawnkilltime 0");
+    StartArena();
+    const int a = Join("alice");
+    S().SetPos(a, Vector(480, 0, 36), Vector(0, 0, 0));  // the wall 32 units ahead
+    S().SetInput(a, 0, 0, 0, IN_USE, Vector(0, 0, 0));
+    RunFrames(2);
+    S().SetInput(a, 0, 0, 0, 0, Vector(0, 0, 0));
+    const int idle = S().Frame();
+    RunFrames(350);
+    EXPECT_EQ(Effects(TE_BUBBLES, idle), 0) << "not typing before four idle seconds";
+    RunFrames(200);
+    EXPECT_GT(Effects(TE_BUBBLES, idle), 5) << "a cloud of bubbles at the tick rate";
+    EXPECT_GT(Effects(17, idle), 2) << "and a flare every second tick";
+
+    S().ClearSounds();
+    S().SetInput(a, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
+    RunFrames(2);
+    bool alert = false;
+    for (const host::SoundRecord& s : S().Sounds())
+        alert = alert || (s.entity == a && s.sample == "fvox/alert.wav" && s.channel == CHAN_VOICE);
+    EXPECT_TRUE(alert) << "leaving typing is announced";
+    S().SetInput(a, 0, 0, 0, 0, Vector(0, 0, 0));
+    const int back = S().Frame();
+    RunFrames(300);
+    EXPECT_EQ(Effects(TE_BUBBLES, back), 0);
+}
+
+TEST_F(DeathmatchTest, LookingIntoTheRoomIsNotTyping) {
+    S().Command("sr_spawnkilltime 0");
+    StartArena();
+    const int a = Join("alice");
+    S().SetPos(a, Vector(0, 0, 36), Vector(0, 0, 0));  // 500 units of room ahead
+    S().SetInput(a, 0, 0, 0, IN_USE, Vector(0, 0, 0));
+    RunFrames(2);
+    S().SetInput(a, 0, 0, 0, 0, Vector(0, 0, 0));
+    const int idle = S().Frame();
+    RunFrames(600);
+    EXPECT_EQ(Effects(TE_BUBBLES, idle), 0);
+}
+
+TEST_F(DeathmatchTest, APlayerUnderTheCrosshairIsIdentifiedWithHisState) {
+    StartArena();
+    const int a = Join("alice");
+    const int b = Join("bob");
+    S().SetPos(b, Vector(100, 0, 36), Vector(0, 180, 0));
+    S().SetPos(a, Vector(-100, 0, 36), Vector(0, 0, 0));
+    S().SetInput(a, 0, 0, 0, 0, Vector(0, 0, 0));
+    RunFrames(1);
+    const std::size_t before = CentrePrints(a).size();
+    RunFrames(20);
+    const auto prints = CentrePrints(a);
+    ASSERT_GT(prints.size(), before);
+    EXPECT_EQ(prints[before], "-bob-\n(gordon)\n\nFresh Spawn! DO NOT SHOOT!");
+
+    S().Command("sr_playerid 0");
+    S().Command("sr_spawnkilltime 0");
+    RunFrames(20);
+    EXPECT_EQ(CentrePrints(a).back(), "\n") << "only the state text, here empty";
 }
 
 }  // namespace

@@ -72,3 +72,5 @@ target_sources(sorrel_unit_tests PRIVATE
 )
 # The kill handling, limits, protection and name rules as plain pieces.
 target_sources(sorrel_unit_tests PRIVATE unit/kill_policy_test.cpp)
+# Kills under the deathmatch rules: scores, notices, kill lines, policing and bans.
+target_sources(sorrel_unit_tests PRIVATE unit/deathmatch_kills_test.cpp)
