@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/const.h"
+#include "geometry.h"
 #include "world_internal.h"
 
 namespace host {
@@ -37,16 +38,10 @@ struct Placement {
         p.origin = ToD(origin);
         if (angles.IsZero()) return p;
         p.rotated = true;
-        constexpr double kDeg = 3.14159265358979323846 / 180.0;
-        const double sp = std::sin(angles.x * kDeg), cp = std::cos(angles.x * kDeg);
-        const double sy = std::sin(angles.y * kDeg), cy = std::cos(angles.y * kDeg);
-        const double sr = std::sin(angles.z * kDeg), cr = std::cos(angles.z * kDeg);
-        const D3 forward{cp * cy, cp * sy, -sp};
-        const D3 right{-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp};
-        const D3 up{cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp};
-        p.col[0] = forward;
-        p.col[1] = {-right.x, -right.y, -right.z};
-        p.col[2] = up;
+        const Axes<double> axes = AnglesToAxes<double>(angles);
+        p.col[0] = {axes.forward[0], axes.forward[1], axes.forward[2]};
+        p.col[1] = {-axes.right[0], -axes.right[1], -axes.right[2]};
+        p.col[2] = {axes.up[0], axes.up[1], axes.up[2]};
         return p;
     }
 
@@ -322,7 +317,6 @@ void ResetResult(TraceResult& r, const Vector& end) {
 
 // A point that is not a number lies in nothing (every plane test would call
 // it inside), so a trace from or to one meets nothing and its contents are empty.
-bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void Finish(const Obstacle* hit, const Obstacle* holding, const TraceRequest& req, TraceResult& r) {
     if (r.all_solid) {

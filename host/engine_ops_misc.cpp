@@ -151,15 +151,7 @@ char* GetInfoBuffer(edict_s* e) {
     return r.emptyInfo.data();
 }
 
-const char* InfoKeyValue(const char* buffer, const char* key) {
-    // A few rotating answers, so two lookups in one expression both hold.
-    static char answers[4][Runtime::kInfoSize];
-    static int next = 0;
-    char* answer = answers[next];
-    next = (next + 1) % 4;
-    std::snprintf(answer, Runtime::kInfoSize, "%s", InfoValue(buffer, key).c_str());
-    return answer;
-}
+const char* InfoKeyValue(const char* buffer, const char* key) { return InfoValueAnswer(buffer, key); }
 
 void SetClientKeyValue(int client, char* buffer, const char* key, const char* value) {
     Runtime& r = R();

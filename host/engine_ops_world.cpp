@@ -6,34 +6,22 @@
 
 #include "common/const.h"
 #include "engine_ops_internal.h"
+#include "geometry.h"
 
 namespace host {
 
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegToRad = kPi / 180.f;
 constexpr float kRadToDeg = 180.f / kPi;
 constexpr float kDropDistance = 256.f;
 
 void AngleVectors(const float* angles, float* forward, float* right, float* up) {
-    const float sp = std::sin(angles[0] * kDegToRad), cp = std::cos(angles[0] * kDegToRad);
-    const float sy = std::sin(angles[1] * kDegToRad), cy = std::cos(angles[1] * kDegToRad);
-    const float sr = std::sin(angles[2] * kDegToRad), cr = std::cos(angles[2] * kDegToRad);
-    if (forward) {
-        forward[0] = cp * cy;
-        forward[1] = cp * sy;
-        forward[2] = -sp;
-    }
-    if (right) {
-        right[0] = -sr * sp * cy + cr * sy;
-        right[1] = -sr * sp * sy - cr * cy;
-        right[2] = -sr * cp;
-    }
-    if (up) {
-        up[0] = cr * sp * cy + sr * sy;
-        up[1] = cr * sp * sy - sr * cy;
-        up[2] = cr * cp;
+    const Axes<float> axes = AnglesToAxes<float>(Vector(angles));
+    for (int i = 0; i < 3; ++i) {
+        if (forward) forward[i] = axes.forward[i];
+        if (right) right[i] = axes.right[i];
+        if (up) up[i] = axes.up[i];
     }
 }
 
@@ -165,11 +153,6 @@ void TraceHull(const float* start, const float* end, int noMonsters, int hull, e
     R().Trace(Vector(start), Vector(end), mins, maxs, hull, noMonsters, ignore, *tr);
 }
 
-int SubmodelOf(const Runtime& r, const edict_s* e) {
-    if (!e || e->vars.model == 0) return -1;
-    return World::SubmodelNumber(r.String(e->vars.model));
-}
-
 void TraceModel(const float* start, const float* end, int hull, edict_s* e, TraceResult* tr) {
     if (!start || !end || !tr) return;
     Runtime& r = R();
@@ -188,8 +171,7 @@ void TraceModel(const float* start, const float* end, int hull, edict_s* e, Trac
     if (!World::HullBox(hull, mins, maxs)) request.hullNumber = point_hull;
     // A brush model is traced by its brushes whatever the entity's solid
     // type (a trigger's or a non-solid door's too); anything else by its box.
-    const int submodel = SubmodelOf(r, e);
-    r.world.TraceOne(request, TraceEntity{e, submodel, 0}, *tr);
+    r.world.TraceOne(request, TraceEntity{e, r.BrushModelOf(e), 0}, *tr);
     r.SetGlobalTrace(*tr);
 }
 
@@ -197,7 +179,7 @@ const char* TraceTexture(edict_s* e, const float* start, const float* end) {
     if (!start || !end) return nullptr;
     Runtime& r = R();
     if (!e || r.NumberOf(e) == 0) return r.world.TraceTexture(0, Vector(), Vector(start), Vector(end));
-    const int submodel = SubmodelOf(r, e);
+    const int submodel = r.BrushModelOf(e);
     if (submodel < 0 || e->free) return nullptr;
     return r.world.TraceTexture(submodel, e->vars.origin, Vector(start), Vector(end), e->vars.angles);
 }
@@ -320,6 +302,16 @@ void Runtime::SetGlobalTrace(const TraceResult& tr) {
     globals.trace_hitgroup = tr.hitgroup;
 }
 
+int Runtime::BrushModelOf(const edict_s* e) const {
+    if (!e || e->vars.model == 0) return -1;
+    return World::SubmodelNumber(String(e->vars.model));
+}
+
+int Runtime::CollisionModelOf(const edict_s* e) const {
+    if (!e || (e->vars.solid != SOLID_BSP && NumberOf(e) != 0)) return -1;
+    return BrushModelOf(e);
+}
+
 void Runtime::Trace(const Vector& start, const Vector& end, const Vector& mins, const Vector& maxs, int hullNumber,
                     int noMonsters, edict_s* ignore, TraceResult& tr) {
     tr = TraceResult{};
@@ -331,8 +323,7 @@ void Runtime::Trace(const Vector& start, const Vector& end, const Vector& mins, 
         for (int i = 1; i <= highest; ++i) {
             edict_s* e = &edicts_[i];
             if (e->free || e->vars.solid == SOLID_NOT || e->vars.solid == SOLID_TRIGGER) continue;
-            const int submodel = e->vars.solid == SOLID_BSP ? SubmodelOf(*this, e) : -1;
-            traceList_.push_back(TraceEntity{e, submodel, 0});
+            traceList_.push_back(TraceEntity{e, CollisionModelOf(e), 0});
         }
         TraceRequest request;
         request.start = start;
@@ -355,7 +346,7 @@ int Runtime::PointContents(const Vector& p, int* trueContents) {
     for (int i = 1; i <= highest; ++i) {
         const edict_s* e = &edicts_[i];
         if (e->free || e->vars.skin >= CONTENTS_EMPTY) continue;
-        const int submodel = SubmodelOf(*this, e);
+        const int submodel = BrushModelOf(e);
         if (submodel < 0) continue;
         world.contentsEntities.push_back(World::ContentsBrushEntity{submodel, e->vars.origin, e->vars.skin,
                                                                     e->vars.angles});

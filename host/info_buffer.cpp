@@ -1,5 +1,6 @@
 #include "info_buffer.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -79,6 +80,15 @@ bool InfoSetValue(char* buffer, std::size_t capacity, const char* key, const cha
     if (next.size() + 1 > capacity) return false;
     std::memcpy(buffer, next.c_str(), next.size() + 1);
     return true;
+}
+
+const char* InfoValueAnswer(const char* buffer, const char* key) {
+    static char answers[4][kInfoTextSize];
+    static int next = 0;
+    char* answer = answers[next];
+    next = (next + 1) % 4;
+    std::snprintf(answer, kInfoTextSize, "%s", InfoValue(buffer, key).c_str());
+    return answer;
 }
 
 }  // namespace host

@@ -7,8 +7,14 @@
 
 namespace host {
 
+// Bytes of every info text the host keeps (user info, movement info).
+constexpr std::size_t kInfoTextSize = 256;
+
 // The value of key, or "" when absent.
 std::string InfoValue(const char* buffer, const char* key);
+// The same in one of a few rotating buffers of the host, as the engine's C
+// operations answer it: two lookups in one expression both hold.
+const char* InfoValueAnswer(const char* buffer, const char* key);
 // Removes every "\key\value" pair of key, in place.
 void InfoRemoveKey(char* buffer, const char* key);
 // Sets key to value within capacity bytes (NUL included). Refuses (false)

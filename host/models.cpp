@@ -9,6 +9,7 @@
 
 #include "common/const.h"
 #include "engine_ops_internal.h"
+#include "geometry.h"
 #include "runtime.h"
 #include "studio_compiler.h"
 
@@ -100,18 +101,11 @@ struct Frame {
     double origin[3];
 
     explicit Frame(const edict_s* e) {
-        constexpr double kDeg = 3.14159265358979323846 / 180.0;
-        const Vector& a = e->vars.angles;
-        const double sp = std::sin(a.x * kDeg), cp = std::cos(a.x * kDeg);
-        const double sy = std::sin(a.y * kDeg), cy = std::cos(a.y * kDeg);
-        const double sr = std::sin(a.z * kDeg), cr = std::cos(a.z * kDeg);
-        const double forward[3] = {cp * cy, cp * sy, -sp};
-        const double right[3] = {-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp};
-        const double up[3] = {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp};
+        const Axes<double> axes = AnglesToAxes<double>(e->vars.angles);
         for (int i = 0; i < 3; ++i) {
-            axis[0][i] = forward[i];
-            axis[1][i] = -right[i];
-            axis[2][i] = up[i];
+            axis[0][i] = axes.forward[i];
+            axis[1][i] = -axes.right[i];
+            axis[2][i] = axes.up[i];
             origin[i] = e->vars.origin[i];
         }
     }

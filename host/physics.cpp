@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/const.h"
+#include "geometry.h"
 #include "runtime.h"
 
 namespace host {
@@ -334,14 +335,11 @@ struct Basis {
     Vector col[3];
 
     static Basis Of(const Vector& angles) {
-        constexpr float kDeg = 3.14159265358979323846f / 180.f;
-        const float sp = std::sin(angles.x * kDeg), cp = std::cos(angles.x * kDeg);
-        const float sy = std::sin(angles.y * kDeg), cy = std::cos(angles.y * kDeg);
-        const float sr = std::sin(angles.z * kDeg), cr = std::cos(angles.z * kDeg);
+        const Axes<float> axes = AnglesToAxes<float>(angles);
         Basis b;
-        b.col[0] = Vector(cp * cy, cp * sy, -sp);
-        b.col[1] = -Vector(-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp);
-        b.col[2] = Vector(cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp);
+        b.col[0] = Vector(axes.forward[0], axes.forward[1], axes.forward[2]);
+        b.col[1] = -Vector(axes.right[0], axes.right[1], axes.right[2]);
+        b.col[2] = Vector(axes.up[0], axes.up[1], axes.up[2]);
         return b;
     }
     Vector ToWorld(const Vector& local) const { return col[0] * local.x + col[1] * local.y + col[2] * local.z; }
@@ -350,11 +348,6 @@ struct Basis {
     }
 };
 
-int SubmodelOf(const Runtime& r, const edict_s* e) {
-    if (e->vars.solid != SOLID_BSP || e->vars.model == 0) return -1;
-    return World::SubmodelNumber(r.String(e->vars.model));
-}
-
 // Does the box of c, placed at `at`, overlap the pusher where it stands now?
 bool OverlapsPusher(Runtime& r, edict_s* pusher, const edict_s* c, const Vector& at) {
     TraceRequest q;
@@ -362,7 +355,7 @@ bool OverlapsPusher(Runtime& r, edict_s* pusher, const edict_s* c, const Vector&
     q.mins = c->vars.mins;
     q.maxs = c->vars.maxs;
     TraceResult tr;
-    r.world.TraceOne(q, TraceEntity{pusher, SubmodelOf(r, pusher), 0}, tr);
+    r.world.TraceOne(q, TraceEntity{pusher, r.CollisionModelOf(pusher), 0}, tr);
     return tr.start_solid || tr.all_solid;
 }
 

@@ -14,6 +14,7 @@
 #include "clients.h"
 #include "common/const.h"
 #include "common/pmove.h"
+#include "geometry.h"
 #include "info_buffer.h"
 #include "runtime.h"
 
@@ -51,7 +52,6 @@ const Submodel* SubmodelOf(model_s* model) {
 
 Runtime& R() { return *Runtime::Instance(); }
 
-bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 int CurrentHull() {
     const int h = g_pmove.hull;
@@ -175,14 +175,7 @@ void SweepModel(const Submodel& model, const Vector& origin, const Vector& start
 
 // --- the callbacks ----------------------------------------------------------
 
-const char* InfoValueForKey(const char* info, const char* key) {
-    static char answers[4][Runtime::kInfoSize];
-    static int next = 0;
-    char* answer = answers[next];
-    next = (next + 1) % 4;
-    std::snprintf(answer, Runtime::kInfoSize, "%s", InfoValue(info, key).c_str());
-    return answer;
-}
+const char* InfoValueForKey(const char* info, const char* key) { return InfoValueAnswer(info, key); }
 
 void Particle(const float* point, int colour, float duration, int, int) {
     if (!point) return;
@@ -540,17 +533,19 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
         const edict_s* other = r.UsedEdict(i);
         if (!other || other == e || other->vars.owner == e) continue;
         const entvars_s& ov = other->vars;
-        const int submodel = ov.model ? World::SubmodelNumber(r.String(ov.model)) : -1;
-        const bool brush = submodel > 0 && submodel < static_cast<int>(models);
+        // Submodel 0 is the world's own: no other entity stands for it.
+        const auto movable = [&](int submodel) { return submodel > 0 && submodel < static_cast<int>(models); };
         if (ov.solid == SOLID_NOT || ov.solid == SOLID_TRIGGER) {
             // Ladders and water brushes.
-            if (brush && ov.skin < CONTENTS_EMPTY && pm.move_entity_count < PM_MAX_MOVE_ENTITIES)
+            const int submodel = r.BrushModelOf(other);
+            if (movable(submodel) && ov.skin < CONTENTS_EMPTY && pm.move_entity_count < PM_MAX_MOVE_ENTITIES)
                 FillEntity(pm.move_entities[pm.move_entity_count++], other, i, r.MaxClients(), ModelFor(submodel));
             continue;
         }
         if (pm.phys_entity_count >= PM_MAX_PHYS_ENTITIES) continue;
+        const int submodel = r.CollisionModelOf(other);
         FillEntity(pm.phys_entities[pm.phys_entity_count], other, i, r.MaxClients(),
-                   brush && ov.solid == SOLID_BSP ? ModelFor(submodel) : nullptr);
+                   movable(submodel) ? ModelFor(submodel) : nullptr);
         g_physIndex[static_cast<std::size_t>(i)] = pm.phys_entity_count++;
     }
     pm.vis_entity_count = pm.phys_entity_count;

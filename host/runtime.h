@@ -18,6 +18,7 @@
 #include "common/entry_api.h"
 #include "console.h"
 #include "files.h"
+#include "info_buffer.h"
 #include "log.h"
 #include "messages.h"
 #include "random.h"
@@ -116,6 +117,12 @@ public:
     edict_s* EdictAt(int number);  // any slot, used or not; null out of range
     edict_s* UsedEdict(int number);  // null for unused or out of range
     int NumberOf(const edict_s* e) const;  // -1 for a pointer outside the array
+    // The brush model (submodel number) the entity's model names ("*N"), or
+    // -1: what its contents and textures come from.
+    int BrushModelOf(const edict_s* e) const;
+    // The brush model the entity collides as: its brush model when it is the
+    // world or solid as a brush (SOLID_BSP); -1 when it collides as its box.
+    int CollisionModelOf(const edict_s* e) const;
     int HighestUsed() const;
     int UsedCount() const;
     edict_s* CreateEntity();
@@ -204,7 +211,7 @@ public:
     std::map<std::string, int> extraDecals;  // test-set decal indices
     std::vector<unsigned char> allVisible;   // the every-entity visible and audible set
     // Clients: slots 1..max_clients (filled by the client code; none yet).
-    static constexpr std::size_t kInfoSize = 256;
+    static constexpr std::size_t kInfoSize = kInfoTextSize;
     bool ClientConnected(int number) const {
         return number >= 1 && number <= maxClients_ && clientConnected[static_cast<std::size_t>(number)];
     }

@@ -1,0 +1,35 @@
+// Geometry the host's parts share: the axes of a turn and the finite test.
+#pragma once
+
+#include <cmath>
+
+#include "common/vector.h"
+
+namespace host {
+
+// The axes of a turn by pitch, yaw and roll (degrees), as the engine's
+// AngleVectors answers them: forward, right and up in world space. T is the
+// precision the sines are taken in: float for the engine operations and
+// the pushers, double for collision and models.
+template <class T>
+struct Axes {
+    T forward[3];
+    T right[3];
+    T up[3];
+};
+
+template <class T>
+Axes<T> AnglesToAxes(const Vector& angles) {
+    constexpr T kDeg = static_cast<T>(3.14159265358979323846) / static_cast<T>(180);
+    const T sp = std::sin(angles.x * kDeg), cp = std::cos(angles.x * kDeg);
+    const T sy = std::sin(angles.y * kDeg), cy = std::cos(angles.y * kDeg);
+    const T sr = std::sin(angles.z * kDeg), cr = std::cos(angles.z * kDeg);
+    return Axes<T>{{cp * cy, cp * sy, -sp},
+                   {-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp},
+                   {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp}};
+}
+
+// Every coordinate is a number (no NaN, no infinity).
+inline bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace host
