@@ -308,7 +308,7 @@ int Runtime::BrushModelOf(const edict_s* e) const {
 }
 
 int Runtime::CollisionModelOf(const edict_s* e) const {
-    if (!e || (e->vars.solid != SOLID_BSP && NumberOf(e) != 0)) return -1;
+    if (!e || e->vars.solid != SOLID_BSP) return -1;
     return BrushModelOf(e);
 }
 

@@ -118,10 +118,11 @@ public:
     edict_s* UsedEdict(int number);  // null for unused or out of range
     int NumberOf(const edict_s* e) const;  // -1 for a pointer outside the array
     // The brush model (submodel number) the entity's model names ("*N"), or
-    // -1: what its contents and textures come from.
+    // -1: what its contents, its textures and TraceModel go by.
     int BrushModelOf(const edict_s* e) const;
-    // The brush model the entity collides as: its brush model when it is the
-    // world or solid as a brush (SOLID_BSP); -1 when it collides as its box.
+    // The brush model the entity collides as in the world's traces, the
+    // pushers and the movement: its brush model when it is solid as a brush
+    // (SOLID_BSP); -1 when it collides as its box.
     int CollisionModelOf(const edict_s* e) const;
     int HighestUsed() const;
     int UsedCount() const;
