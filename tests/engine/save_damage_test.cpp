@@ -245,11 +245,8 @@ TEST_F(SaveDamageTest, ADeadGlobalStaysDeadWhenTheSavedCountIsOneTooLarge) {
     ASSERT_TRUE(host::DecodeSavedGame(bytes, R().MaxEntities(), game, error)) << error;
     // The GLOBAL chunk: its header, its field count, then m_listCount's record.
     const std::size_t countAt = static_cast<std::size_t>(game.globalsLocation) + 12;
-    std::int32_t count = 0;
-    std::memcpy(&count, &game.data[countAt], sizeof(count));
-    ASSERT_EQ(count, 2);
-    count = 3;
-    std::memcpy(&game.data[countAt], &count, sizeof(count));
+    ASSERT_EQ(ReadAt<std::int32_t>(game.data.data(), countAt), 2);
+    WriteAt<std::int32_t>(game.data.data(), countAt, 3);
     ASSERT_TRUE(S().Fs().Write("save/counted.sav", host::EncodeSavedGame(game)));
 
     ASSERT_TRUE(S().Load("counted"));

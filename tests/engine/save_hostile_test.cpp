@@ -47,12 +47,9 @@ protected:
         const host::SavedRow* row = RowOf(game, id);
         if (!row) return -1;
         auto u16 = [&](int at) {
-            std::uint16_t v;
-            std::memcpy(&v, &game.data[static_cast<std::size_t>(at)], sizeof(v));
-            return static_cast<int>(v);
+            return static_cast<int>(ReadAt<std::uint16_t>(game.data.data(), static_cast<std::size_t>(at)));
         };
-        std::int32_t count;
-        std::memcpy(&count, &game.data[static_cast<std::size_t>(row->location) + 4], sizeof(count));
+        const std::int32_t count = ReadAt<std::int32_t>(game.data.data(), static_cast<std::size_t>(row->location) + 4);
         int at = row->location + 8;
         for (int i = 0; i < count; ++i) {
             if (TokenName(game, u16(at + 2)) == field) return at + 4;

@@ -11,15 +11,14 @@
 #include "common/studio.h"
 #include "studio_compiler.h"
 #include "support/fixture.h"
+#include "support/bytes.h"
 #include "support/with_game_dir.h"
 
 namespace host_test {
 namespace {
 
 std::int32_t I32At(const studio::Bytes& bytes, int at) {
-    std::int32_t v;
-    std::memcpy(&v, bytes.data() + at, sizeof(v));
-    return v;
+    return ReadAt<std::int32_t>(bytes.data(), static_cast<std::size_t>(at));
 }
 
 class ModelsTest : public WithGameDir<ProbeTest> {
@@ -43,9 +42,7 @@ protected:
         return e;
     }
     static std::int32_t I32(const void* model, int at) {
-        std::int32_t v;
-        std::memcpy(&v, static_cast<const char*>(model) + at, sizeof(v));
-        return v;
+        return ReadAt<std::int32_t>(model, static_cast<std::size_t>(at));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/savedata.h"
+#include "support/bytes.h"
 
 namespace host_test {
 
@@ -52,23 +53,11 @@ public:
         Seek(0);
     }
     char* Bytes() { return data_.data(); }
-    std::uint16_t U16(int at) const {
-        std::uint16_t v;
-        std::memcpy(&v, data_.data() + at, sizeof(v));
-        return v;
-    }
-    std::int32_t I32(int at) const {
-        std::int32_t v;
-        std::memcpy(&v, data_.data() + at, sizeof(v));
-        return v;
-    }
-    float F32(int at) const {
-        float v;
-        std::memcpy(&v, data_.data() + at, sizeof(v));
-        return v;
-    }
-    void PutU16(int at, std::uint16_t v) { std::memcpy(data_.data() + at, &v, sizeof(v)); }
-    void PutU32(int at, std::uint32_t v) { std::memcpy(data_.data() + at, &v, sizeof(v)); }
+    std::uint16_t U16(int at) const { return ReadAt<std::uint16_t>(data_.data(), static_cast<std::size_t>(at)); }
+    std::int32_t I32(int at) const { return ReadAt<std::int32_t>(data_.data(), static_cast<std::size_t>(at)); }
+    float F32(int at) const { return ReadAt<float>(data_.data(), static_cast<std::size_t>(at)); }
+    void PutU16(int at, std::uint16_t v) { WriteAt(data_.data(), static_cast<std::size_t>(at), v); }
+    void PutU32(int at, std::uint32_t v) { WriteAt(data_.data(), static_cast<std::size_t>(at), v); }
     // The name in a token slot ("" for an empty or out-of-range slot).
     std::string Token(int slot) const {
         if (slot < 0 || slot >= rec_.tokenCount || !tokens_[static_cast<std::size_t>(slot)]) return "";

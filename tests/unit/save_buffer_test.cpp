@@ -10,6 +10,7 @@
 #include "engine/globalstate.h"
 #include "engine/saverestore.h"
 #include "fake_engine.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -143,9 +144,7 @@ TEST_F(SaveBufferTest, EmptinessAndZeroingUseTheMemorySizes) {
     };
     CSave save(&rec_);
     save.WriteFields("HELD", &held, fields, 2);
-    int count;
-    std::memcpy(&count, data_.data() + 4, sizeof(count));
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(host_test::ReadAt<int>(data_.data(), 4), 2);
     EXPECT_EQ(fake::CountAlerts(at_error, ""), 0);
 
     rec_.bufferSize = rec_.size;
