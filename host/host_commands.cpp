@@ -1,5 +1,5 @@
 // The engine's level and inspection commands: map, changelevel, restart,
-// quit, status, entities, ent, soundlog.
+// quit, status, entities, ent, soundlog, events.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +213,25 @@ void Runtime::RegisterCommands() {
         if (arg == "on") cmdLog = true;
         else if (arg == "off") cmdLog = false;
         else print("usage: cmdlog on|off\n");
+    });
+    // Every client event played back so far, with all twelve arguments.
+    console.AddCommand("events", [this, print] {
+        for (const EventRecord& ev : events) {
+            std::string name = "?";
+            for (const Precache& p : precaches)
+                if (p.kind == "event" && p.index == ev.index) name = p.name;
+            char line[512];
+            std::snprintf(line, sizeof(line),
+                          "frame %d event %d \"%s\" flags %d invoker %d delay %g origin (%g %g %g) angles (%g %g %g) "
+                          "fparam %g %g iparam %d %d bparam %d %d\n",
+                          ev.frame, ev.index, name.c_str(), ev.flags, ev.invoker, static_cast<double>(ev.delay),
+                          static_cast<double>(ev.origin.x), static_cast<double>(ev.origin.y),
+                          static_cast<double>(ev.origin.z), static_cast<double>(ev.angles.x),
+                          static_cast<double>(ev.angles.y), static_cast<double>(ev.angles.z),
+                          static_cast<double>(ev.fparam1), static_cast<double>(ev.fparam2), ev.iparam1, ev.iparam2,
+                          ev.bparam1, ev.bparam2);
+            print(line);
+        }
     });
     RegisterSaveCommands();
 }

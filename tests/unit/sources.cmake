@@ -74,3 +74,9 @@ target_sources(sorrel_unit_tests PRIVATE
 target_sources(sorrel_unit_tests PRIVATE unit/kill_policy_test.cpp)
 # Kills under the deathmatch rules: scores, notices, kill lines, policing and bans.
 target_sources(sorrel_unit_tests PRIVATE unit/deathmatch_kills_test.cpp)
+# The weapon framework, the inventory, ammunition and weapon boxes, with
+# weapons of the tests' own (linked host).
+target_sources(sorrel_unit_tests PRIVATE
+  unit/weapons_host.cpp
+  unit/weapon_framework_test.cpp
+)
