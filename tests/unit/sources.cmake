@@ -79,4 +79,5 @@ target_sources(sorrel_unit_tests PRIVATE unit/deathmatch_kills_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE
   unit/weapons_host.cpp
   unit/weapon_framework_test.cpp
+  unit/inventory_test.cpp
 )
