@@ -80,4 +80,5 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/weapons_host.cpp
   unit/weapon_framework_test.cpp
   unit/inventory_test.cpp
+  unit/ammo_box_test.cpp
 )
