@@ -127,8 +127,9 @@ TEST_F(Inventory, GiveAmmoAddsUpToTheLimitAndTellsTheClientWhatItAdded) {
 
 TEST_F(Inventory, ADroppedWeaponGoesIntoABoxThatAnotherPlayerTakes) {
     CBasePlayer* alice = Join("alice");
-    CBasePlayer* bob = Join("bob");
     ASSERT_NE(alice, nullptr);
+    S().SetPos(SlotOf(alice), Vector(200, -200, 36));  // off the start, where bob appears
+    CBasePlayer* bob = Join("bob");
     ASSERT_NE(bob, nullptr);
     S().SetPos(SlotOf(bob), Vector(-300, 300, 36));
     CTestGun* gun = static_cast<CTestGun*>(Give(alice, "weapon_testgun"));
