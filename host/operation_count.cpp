@@ -19,6 +19,23 @@ void Count(Runtime& r, int slot) {
     ++r.operationCallTotal;
 }
 
+// Runs the runtime's operation hook around one call.
+class HookScope {
+public:
+    HookScope(Runtime& r, int slot) : hook_(r.operationHook), slot_(slot) {
+        if (hook_) hook_(slot_, true);
+    }
+    ~HookScope() {
+        if (hook_) hook_(slot_, false);
+    }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    void (*hook_)(int, bool);
+    int slot_;
+};
+
 template <typename Fn, Fn enginefuncs_s::*Member, int Slot>
 struct Counted;
 
@@ -27,6 +44,7 @@ struct Counted<Result (*)(Args...), Member, Slot> {
     static Result Call(Args... args) {
         Runtime* r = Runtime::Instance();
         if (!r) return Result();  // the host is gone: nothing answers
+        HookScope hook(*r, Slot);
         Count(*r, Slot);
         return (r->engine.*Member)(args...);
     }
@@ -40,6 +58,7 @@ void CountedConsoleMessage(int level, const char* format, ...) SORREL_PRINTF(2, 
 void CountedConsoleMessage(int level, const char* format, ...) {
     Runtime* r = Runtime::Instance();
     if (!r) return;
+    HookScope hook(*r, kConsoleMessageSlot);
     Count(*r, kConsoleMessageSlot);
     if (!format) return;  // the host ignores a null format
     char text[kConsoleMessageSize];

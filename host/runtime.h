@@ -243,6 +243,10 @@ public:
     // and in all (operation_count.cpp); the host's own calls are not counted.
     std::array<std::uint32_t, ENGINE_OPERATION_SLOTS> operationCalls{};
     std::uint64_t operationCallTotal = 0;
+    // Benchmarks: called with the slot and true first thing in each of the
+    // module's counted calls and with false last thing, so that a profiler
+    // can tell the module's own work from the host's; null when unused.
+    void (*operationHook)(int slot, bool entering) = nullptr;
 
 private:
     friend class Server;

@@ -1,0 +1,113 @@
+// Level start: the bundled room with 800 generated point entities of the
+// module's own classes, each with the keys a map gives them. Time and
+// instructions from "map" to the end of the first frame, and the module's
+// share per entity.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "benches.h"
+#include "callgrind_report.h"
+#include "crowd.h"
+#include "host/runtime.h"
+#include "host/server.h"
+#include "probe.h"
+
+namespace bench {
+
+namespace {
+
+constexpr const char* kClasses[] = {"info_player_deathmatch", "info_player_start", "info_landmark", "info_null"};
+constexpr int kClassCount = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
+
+// The room's own text (its world and entities), then the generated ones.
+bool MapText(int entities, std::string& text) {
+    std::ifstream in(host::DefaultGameDir() + "/maps/" + kCrowdMap + ".map");
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf() << "\n";
+    for (int i = 0; i < entities; ++i) {
+        const int x = -480 + (i % 30) * 32, y = -480 + (i / 30 % 30) * 32, z = 40 + (i / 900) * 16;
+        out << "{\n"
+            << "\"classname\" \"" << kClasses[i % kClassCount] << "\"\n"
+            << "\"origin\" \"" << x << " " << y << " " << z << "\"\n"
+            << "\"angles\" \"0 " << (i * 15) % 360 << " 0\"\n"
+            << "\"targetname\" \"mark" << i << "\"\n"
+            << "\"target\" \"mark" << (i + 1) % entities << "\"\n"
+            << "\"spawnflags\" \"0\"\n"
+            << "}\n";
+    }
+    text = out.str();
+    return true;
+}
+
+// The generated entities left after the level start (their names start "mark").
+int CountGenerated(host::Server& server) {
+    int found = 0;
+    for (const char* name : kClasses)
+        for (edict_s* e : server.FindByClass(name))
+            if (std::strncmp(server.String(e->vars.targetname), "mark", 4) == 0) ++found;
+    return found;
+}
+
+}  // namespace
+
+int RunLevelBench(const Options& options) {
+    const int entities = options.count > 0 ? static_cast<int>(options.count) : 800;
+    host::Options hostOptions;
+    hostOptions.quiet = true;
+    hostOptions.maxEntities = entities + 200;
+    host::Server server(hostOptions);
+    std::string error;
+    if (!server.Load(&error)) {
+        std::fprintf(stderr, "level: the module did not load: %s\n", error.c_str());
+        return 1;
+    }
+    WrapEntries(server.Entries());
+    server.Internals().operationHook = &OnOperation;
+    std::string text;
+    if (!MapText(entities, text)) {
+        std::fprintf(stderr, "level: cannot read the map %s\n", kCrowdMap);
+        return 1;
+    }
+    BeginWindow(Collect::Everything);
+    const bool started = server.StartMapText("bench_level", text);
+    server.RunFrames(1);
+    EndWindow();
+    callgrind::DumpNow("level start");
+
+    if (!started) {
+        std::fprintf(stderr, "level: the generated map did not start\n");
+        return 1;
+    }
+    // info_null removes itself when it spawns: count what stays.
+    const int kept = CountGenerated(server);
+    std::uint64_t ticks = 0;
+    for (int a = 0; a < kAccountCount; ++a) ticks += AccountOf(a).ticks;
+    const double n = static_cast<double>(entities);
+    std::printf("level: %d generated entities (%d kept after spawning) on %s\n", entities, kept, kCrowdMap);
+    std::printf("level: %.2f ms from map to the first frame; module entry points %.2f ms, %.2f us per entity\n",
+                WindowSeconds() * 1e3, static_cast<double>(ticks) * NanosecondsPerTick() / 1e6,
+                static_cast<double>(ticks) * NanosecondsPerTick() / 1e3 / n);
+    if (UnderValgrind() && !options.callgrindOut.empty()) {
+        callgrind::Profile profile;
+        if (!callgrind::Read(callgrind::FirstDump(options.callgrindOut), profile, &error)) {
+            std::fprintf(stderr, "level: %s\n", error.c_str());
+            return 1;
+        }
+        const std::uint64_t share = callgrind::ModuleShare(profile, kModuleFile);
+        std::printf("level: %" PRIu64 " instructions in all, the module's share %" PRIu64 " (%.0f per entity)\n",
+                    profile.total, share, static_cast<double>(share) / n);
+    }
+    const int expectedKept = entities - entities / kClassCount;  // all but the info_null ones
+    if (kept < expectedKept) {
+        std::fprintf(stderr, "level: %d of the generated entities are missing\n", expectedKept - kept);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace bench
