@@ -191,6 +191,7 @@ int Clients::Connect(const std::string& requested, const InfoKeys& keys, const C
     Slot& s = slots_[index];
     s.name = name;
     s.bot = options.bot;
+    s.predicts = options.bot;  // a bot reads its weapons from the predicted weapon records
     s.connected = true;  // the user id, auth id and info answer during ClientConnect
     r_.clientConnected[index] = true;
     r_.infoBuffers[index] = info;

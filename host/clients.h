@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bots.h"
 #include "common/delta.h"
 #include "common/edict.h"
 #include "common/engine_api.h"
@@ -172,7 +173,7 @@ private:
         std::array<int, 33> listening{};  // by sender slot, -1 never set
         std::vector<std::string> queued;  // client commands for the next client phase
         int deaths = 0;
-        double botNextPress = 0.0;
+        BotState brain;  // a bot's steering (bots.cpp)
         unsigned lastSeed = 0;  // CmdStart's seed of the last command
         NetworkPicture picture;
         std::vector<entity_state_s> lastSent;  // by entity number: the state of the last picture
@@ -186,7 +187,9 @@ private:
     void PutIn(int slot);
     void ScanClientTexts();
     void ScanScores();
-    void SteerBot(int slot);
+    void SteerBot(int slot);  // bots.cpp
+    void LearnBotWeapons(int slot, BotState& brain);
+    int NearestVisibleEnemy(int slot, const Vector& eye);
     void RunCommand(int slot);
     void MovePlayer(int slot, edict_s* e, const usercmd_s& cmd);
     void BuildFor(int slot);

@@ -667,23 +667,6 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     v.velocity = velocity;
 }
 
-// A bot stands still and, while dead, presses attack now and then to respawn.
-void Clients::SteerBot(int slot) {
-    Slot& s = slots_[static_cast<std::size_t>(slot)];
-    const edict_s* e = r_.EdictAt(slot);
-    const double now = static_cast<double>(r_.globals.time);
-    s.input.forward = s.input.side = s.input.up = 0.f;
-    const bool dead = e->vars.deadflag != 0.f || (e->private_data && e->vars.health <= 0.f);
-    if (!dead) {
-        s.input.buttons = 0;
-        return;
-    }
-    if (now >= s.botNextPress) {
-        s.input.buttons ^= IN_ATTACK;
-        s.botNextPress = now + 0.5;
-    }
-}
-
 void Clients::RunCommand(int slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     edict_s* e = r_.EdictAt(slot);
@@ -697,6 +680,7 @@ void Clients::RunCommand(int slot) {
         if (gone()) return;
     }
     if (s.bot) SteerBot(slot);
+    if (gone()) return;
 
     entvars_s& v = e->vars;
     if (v.fixangle != 0.f) {

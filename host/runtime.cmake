@@ -5,6 +5,8 @@ target_sources(sorrel_hostlib PRIVATE
   physics.cpp operation_count.cpp)
 # Clients: connection, player frames and the movement callbacks, the network build.
 target_sources(sorrel_hostlib PRIVATE clients.cpp player_frame.cpp network.cpp server_clients.cpp)
+# The bots that steer fake clients.
+target_sources(sorrel_hostlib PRIVATE bots.cpp)
 
 # Models: studio model files and sprites, and the operations that read them.
 target_sources(sorrel_hostlib PRIVATE models.cpp)

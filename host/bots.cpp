@@ -1,0 +1,415 @@
+// The host's bots (bots.h): one frame of steering per bot, run in the client
+// phase right before the bot's user command goes to the module.
+#include "bots.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "clients.h"
+#include "common/const.h"
+#include "runtime.h"
+
+namespace host {
+
+namespace {
+
+// --- tuning -----------------------------------------------------------------
+
+struct Span {
+    double low, high;  // seconds, drawn uniformly
+};
+
+constexpr double kLookEvery = 0.1;         // between searches for the nearest visible enemy
+constexpr float kTurnRate = 540.f;         // degrees per second the view turns at most
+constexpr float kMaxPitch = 85.f;
+constexpr float kWalkSpeed = 320.f;        // wished move; the movement code holds it to its max speed
+constexpr float kCloseRange = 160.f;       // nearer than this it only circles its enemy
+constexpr float kFireCone = 20.f;          // degrees off its enemy it still presses attack
+constexpr float kProbe = 48.f;             // how far ahead it looks for walls and drops
+constexpr float kStepHeight = 18.f;        // a rise it walks up without a jump
+constexpr float kSafeDrop = 128.f;         // the deepest drop it walks off
+constexpr float kWalkableSlope = 0.7f;     // normal z of a floor it can walk on
+constexpr float kStuckDistance = 12.f;     // moved less than this in a progress check: stuck
+constexpr Span kPress{0.06, 0.12};         // attack held in one pulse
+constexpr Span kRelease{0.08, 0.25};       // attack released between pulses
+constexpr Span kJumpEvery{2.0, 6.0};
+constexpr double kJumpHold = 0.1;
+constexpr Span kWanderEvery{1.5, 4.0};     // a new way to walk while nobody is in sight
+constexpr float kWanderTurn = 120.f;       // at most this far off the way it looks
+constexpr Span kStrafeEvery{0.4, 1.2};
+constexpr double kProgressEvery = 0.5;
+constexpr double kRespawnPress = 0.5;      // attack toggled this often while dead
+constexpr double kSwitchEvery = 1.0;       // between weapon switches
+constexpr int kEngineStandingHull = 1;     // engine trace numbering
+constexpr int kIgnoreMonsters = 1;
+
+// Turns off the wished way tried, in this order, when it is blocked (mirrored
+// by the bot's turn side).
+constexpr float kDetours[] = {45.f, -45.f, 90.f, -90.f, 135.f, -135.f, 180.f};
+
+constexpr float kDegrees = 57.29577951308232f;
+
+// --- the bot's own random numbers ---------------------------------------------
+
+std::uint32_t NextRandom(BotState& b) {
+    // A splitting 64-bit mix: the same stream for the same seed everywhere.
+    b.random += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = b.random;
+    z = (z ^ (z >> 30u)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27u)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>((z ^ (z >> 31u)) >> 32u);
+}
+
+double Uniform(BotState& b, double low, double high) {
+    const double unit = static_cast<double>(NextRandom(b) >> 8u) / 16777216.0;  // [0, 1)
+    return low + (high - low) * unit;
+}
+
+double Draw(BotState& b, const Span& span) { return Uniform(b, span.low, span.high); }
+
+// --- angles ---------------------------------------------------------------------
+
+float NormalizeYaw(float a) {
+    a = std::fmod(a, 360.f);
+    if (a >= 180.f) a -= 360.f;
+    if (a < -180.f) a += 360.f;
+    return a;
+}
+
+float AngleDelta(float to, float from) { return NormalizeYaw(to - from); }
+
+float Clamp(float v, float low, float high) { return v < low ? low : v > high ? high : v; }
+
+Vector YawDirection(float yaw) {
+    const float r = yaw / kDegrees;
+    return Vector(std::cos(r), std::sin(r), 0.f);
+}
+
+// The view angles (pitch down positive, as user commands carry them) from
+// one point at another.
+void AnglesAt(const Vector& delta, float& pitch, float& yaw) {
+    yaw = std::atan2(delta.y, delta.x) * kDegrees;
+    pitch = -std::atan2(delta.z, delta.Length2D()) * kDegrees;
+}
+
+// --- the world as the bot traces it -------------------------------------------
+
+// The bot's traces leave the globals' trace fields as the module last saw them.
+class QuietTraces {
+public:
+    explicit QuietTraces(globalvars_t& g)
+        : g_(g), allSolid_(g.trace_all_solid), startSolid_(g.trace_start_solid), fraction_(g.trace_fraction),
+          end_(g.trace_end_pos), normal_(g.trace_plane_normal), dist_(g.trace_plane_dist), hit_(g.trace_hit),
+          open_(g.trace_in_open), water_(g.trace_in_water), group_(g.trace_hitgroup) {}
+    ~QuietTraces() {
+        g_.trace_all_solid = allSolid_;
+        g_.trace_start_solid = startSolid_;
+        g_.trace_fraction = fraction_;
+        g_.trace_end_pos = end_;
+        g_.trace_plane_normal = normal_;
+        g_.trace_plane_dist = dist_;
+        g_.trace_hit = hit_;
+        g_.trace_in_open = open_;
+        g_.trace_in_water = water_;
+        g_.trace_hitgroup = group_;
+    }
+    QuietTraces(const QuietTraces&) = delete;
+    QuietTraces& operator=(const QuietTraces&) = delete;
+
+private:
+    globalvars_t& g_;
+    float allSolid_, startSolid_, fraction_;
+    Vector end_, normal_;
+    float dist_;
+    edict_s* hit_;
+    float open_, water_;
+    int group_;
+};
+
+// A line from the eye reaches the other player's eyes or middle.
+bool CanSee(Runtime& r, edict_s* self, const Vector& eye, edict_s* other) {
+    const Vector points[] = {other->vars.origin + other->vars.view_ofs, other->vars.origin};
+    for (const Vector& p : points) {
+        TraceResult tr;
+        r.Trace(eye, p, Vector(), Vector(), 0, 0, self, tr);
+        if (!tr.all_solid && (tr.fraction >= 1.f || tr.hit == other)) return true;
+    }
+    return false;
+}
+
+// The standing box can go kProbe along yaw (stepping up what a step allows,
+// or up a walkable slope) and finds ground within a safe drop at the end, or
+// water, or the bot is swimming anyway.
+bool WayClear(Runtime& r, edict_s* self, float yaw, bool swimming) {
+    const Vector origin = self->vars.origin;
+    const Vector ahead = origin + YawDirection(yaw) * kProbe;
+    TraceResult tr;
+    r.Trace(origin, ahead, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
+    Vector end = tr.end_pos;
+    if (tr.fraction < 1.f && tr.plane_normal.z < kWalkableSlope) {
+        const Vector lift(0.f, 0.f, kStepHeight);
+        r.Trace(origin + lift, ahead + lift, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
+        if (tr.start_solid || tr.fraction < 1.f) return false;
+        end = tr.end_pos;
+    }
+    if (swimming) return true;
+    const Vector below = end - Vector(0.f, 0.f, kSafeDrop + kStepHeight);
+    r.Trace(end, below, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
+    if (tr.fraction < 1.f) return true;
+    const int contents = r.PointContents(below);
+    return contents == CONTENTS_WATER || contents == CONTENTS_SLIME;
+}
+
+// The way to walk: the wished yaw when clear, else the first clear detour;
+// the wished yaw itself when nothing is clear (blocked is then set).
+float Steer(Runtime& r, edict_s* self, const BotState& b, float wishYaw, bool swimming, bool& blocked) {
+    blocked = false;
+    if (WayClear(r, self, wishYaw, swimming)) return wishYaw;
+    for (float turn : kDetours) {
+        const float yaw = NormalizeYaw(wishYaw + turn * static_cast<float>(b.turnSide));
+        if (WayClear(r, self, yaw, swimming)) return yaw;
+    }
+    blocked = true;
+    return wishYaw;
+}
+
+bool InPicture(const NetworkPicture* picture, int number) {
+    if (!picture || picture->frame < 0) return false;
+    for (const PackedEntity& packed : picture->entities)
+        if (packed.number == number) return true;
+    return false;
+}
+
+bool Alive(const edict_s* e) {
+    return !e->free && e->private_data && e->vars.deadflag == static_cast<float>(DEAD_NO) && e->vars.health > 0.f;
+}
+
+// A player a bot may fight: alive, in the game (not an observer or spectator).
+bool Fighting(const edict_s* e) {
+    return Alive(e) && e->vars.solid != SOLID_NOT && (static_cast<int>(e->vars.flags) & FL_SPECTATOR) == 0 &&
+           e->vars.user_int1 == 0;
+}
+
+// The held weapon has nothing to fire: an empty clip (or no clip and an
+// ammunition type) and no reserve, by the client data and weapon records
+// of the bot's last picture.
+bool HeldWeaponEmpty(const NetworkPicture& p) {
+    const int id = p.clientData.active_weapon_id;
+    if (id <= 0 || id >= kBotWeaponSlots) return false;
+    const weapon_data_s& w = p.weapons[static_cast<std::size_t>(id)];
+    if (w.weapon_id != id) return false;
+    const int ammoIndex = static_cast<int>(p.clientData.user_vec4.x);
+    const int reserve = static_cast<int>(p.clientData.user_vec4.y);
+    return reserve <= 0 && (w.clip == 0 || (w.clip < 0 && ammoIndex > 0));
+}
+
+// Another weapon it owns and knows the name of: a loaded one first, else
+// one without a clip. -1 when none.
+int PickWeapon(const NetworkPicture& p, const BotState& b) {
+    const int active = p.clientData.active_weapon_id;
+    const auto owned = static_cast<unsigned>(p.clientData.weapons);
+    int fallback = -1;
+    for (int id = 1; id < kBotWeaponSlots; ++id) {
+        if (id == active || (owned & (1u << static_cast<unsigned>(id))) == 0 || b.weaponNames[id][0] == '\0') continue;
+        const weapon_data_s& w = p.weapons[static_cast<std::size_t>(id)];
+        if (w.weapon_id == id && w.clip > 0) return id;
+        if (fallback < 0 && (w.weapon_id != id || w.clip < 0)) fallback = id;
+    }
+    return fallback;
+}
+
+void Start(BotState& b, std::uint32_t seed, int userId, double now) {
+    b.started = true;
+    b.random = (static_cast<std::uint64_t>(seed) << 32u) ^ static_cast<std::uint32_t>(userId) ^ 0x5B07A11CE5ULL;
+    b.turnSide = (NextRandom(b) & 1u) ? 1 : -1;
+    b.target = 0;
+    b.nextLook = now;
+    b.attackEdge = now;
+    b.attackDown = false;
+    b.nextJump = now + Draw(b, kJumpEvery);
+    b.jumpUntil = 0.0;
+    b.nextWander = now;
+    b.nextStrafe = now;
+    b.nextProgress = now + kProgressEvery;
+    b.nextSwitch = now;
+}
+
+// A new level starts its clock again: every timer restarts from now.
+void Reschedule(BotState& b, double now) {
+    b.target = 0;
+    b.nextLook = b.attackEdge = b.nextWander = b.nextStrafe = b.nextSwitch = now;
+    b.attackDown = false;
+    b.jumpUntil = 0.0;
+    b.nextJump = now + Draw(b, kJumpEvery);
+    b.nextProgress = now + kProgressEvery;
+}
+
+}  // namespace
+
+// Weapon class names by id, from the weapon list messages this bot received.
+void Clients::LearnBotWeapons(int slot, BotState& b) {
+    const auto& all = r_.messages.All();
+    if (b.messagesSeen > all.size()) b.messagesSeen = 0;  // a test cleared the record
+    for (; b.messagesSeen < all.size(); ++b.messagesSeen) {
+        const RecordedMessage& m = all[b.messagesSeen];
+        if (m.writes.size() < 8 || m.name != "WeaponList") continue;
+        bool mine = false;
+        for (int receiver : m.receivers) mine = mine || receiver == slot;
+        const int id = m.writes[7].ivalue;
+        if (!mine || id <= 0 || id >= kBotWeaponSlots || m.writes[0].kind != WriteKind::String) continue;
+        std::snprintf(b.weaponNames[id], sizeof(b.weaponNames[id]), "%s", m.writes[0].text.c_str());
+    }
+}
+
+// The nearest enemy in the bot's picture that a line from its eyes reaches.
+int Clients::NearestVisibleEnemy(int slot, const Vector& eye) {
+    edict_s* self = r_.EdictAt(slot);
+    const NetworkPicture* picture = &slots_[static_cast<std::size_t>(slot)].picture;
+    int best = 0;
+    float bestDistance = 0.f;
+    for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
+        if (i == slot || !InServer(i)) continue;
+        edict_s* other = r_.EdictAt(i);
+        if (!Fighting(other) || !InPicture(picture, i)) continue;
+        const float distance = (other->vars.origin - eye).Length();
+        if (best != 0 && distance >= bestDistance) continue;
+        if (!CanSee(r_, self, eye, other)) continue;
+        best = i;
+        bestDistance = distance;
+    }
+    return best;
+}
+
+void Clients::SteerBot(int slot) {
+    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    BotState& b = s.brain;
+    edict_s* e = r_.EdictAt(slot);
+    entvars_s& v = e->vars;
+    ClientInput& in = s.input;
+    const double now = r_.LevelTime();
+    const QuietTraces quiet(r_.globals);
+
+    if (!b.started) {
+        Start(b, r_.options.seed, r_.userIds[static_cast<std::size_t>(slot)], now);
+        b.messagesSeen = r_.messages.All().size();
+    } else if (now < b.lastSteer) {
+        Reschedule(b, now);
+    }
+    b.lastSteer = now;
+    LearnBotWeapons(slot, b);
+    in.forward = in.side = in.up = 0.f;
+
+    // Dead or watching: attack now and then, which respawns a dead player.
+    if (!Fighting(e)) {
+        b.target = 0;
+        b.attackDown = false;
+        if (now >= b.attackEdge) {
+            in.buttons ^= IN_ATTACK;
+            b.attackEdge = now + kRespawnPress;
+        }
+        in.buttons &= IN_ATTACK;
+        return;
+    }
+
+    const Vector eye = v.origin + v.view_ofs;
+    if (now >= b.nextLook) {
+        b.nextLook = now + kLookEvery;
+        const int found = NearestVisibleEnemy(slot, eye);
+        b.targetVisible = found != 0;
+        if (found != 0) {
+            b.target = found;
+            b.targetSerial = r_.EdictAt(found)->serial_number;
+        } else {
+            b.target = 0;
+        }
+    }
+    edict_s* target = b.target ? r_.EdictAt(b.target) : nullptr;
+    if (target && (target->serial_number != b.targetSerial || !Fighting(target))) {
+        b.target = 0;
+        b.targetVisible = false;
+        target = nullptr;
+    }
+
+    const float maxTurn = kTurnRate * r_.FrameTime();
+    float& pitch = in.viewAngles.x;
+    float& yaw = in.viewAngles.y;
+    auto turnTo = [&](float wishPitch, float wishYaw) {
+        yaw = NormalizeYaw(yaw + Clamp(AngleDelta(wishYaw, yaw), -maxTurn, maxTurn));
+        pitch = Clamp(pitch + Clamp(wishPitch - pitch, -maxTurn, maxTurn), -kMaxPitch, kMaxPitch);
+    };
+
+    int buttons = 0;
+    float forwardPart = 1.f, sidePart = 0.f;
+    bool fire = false;
+    if (target) {
+        float aimPitch = 0.f, aimYaw = 0.f;
+        const Vector toTarget = target->vars.origin - eye;
+        AnglesAt(toTarget, aimPitch, aimYaw);
+        turnTo(aimPitch, aimYaw);
+        if (now >= b.nextStrafe) {
+            b.strafe = static_cast<float>(Uniform(b, -1.0, 1.0));
+            b.nextStrafe = now + Draw(b, kStrafeEvery);
+        }
+        forwardPart = toTarget.Length2D() > kCloseRange ? 1.f : 0.f;
+        sidePart = b.strafe;
+        fire = b.targetVisible && std::fabs(AngleDelta(aimYaw, yaw)) < kFireCone;
+    } else {
+        if (now >= b.nextWander) {
+            b.wanderYaw = NormalizeYaw(yaw + static_cast<float>(Uniform(b, -kWanderTurn, kWanderTurn)));
+            b.nextWander = now + Draw(b, kWanderEvery);
+        }
+        turnTo(0.f, b.wanderYaw);
+    }
+
+    // The way it wishes to go, steered around what blocks it.
+    const bool swimming = v.waterlevel >= 2;
+    bool blocked = false;
+    const bool moving = forwardPart != 0.f || sidePart != 0.f;
+    if (moving) {
+        const float wishYaw = NormalizeYaw(yaw + std::atan2(-sidePart, forwardPart) * kDegrees);
+        const float moveYaw = Steer(r_, e, b, wishYaw, swimming, blocked);
+        if (!target && moveYaw != wishYaw) b.wanderYaw = moveYaw;  // follow the way found
+        const float relative = (moveYaw - yaw) / kDegrees;
+        in.forward = kWalkSpeed * std::cos(relative);
+        in.side = -kWalkSpeed * std::sin(relative);
+    }
+
+    // Not getting anywhere: try the other side first from now on, turn away and jump.
+    if (now >= b.nextProgress) {
+        b.nextProgress = now + kProgressEvery;
+        const bool stuck = moving && (v.origin - b.lastOrigin).Length2D() < kStuckDistance;
+        b.lastOrigin = v.origin;
+        if (stuck || blocked) {
+            b.turnSide = -b.turnSide;
+            b.wanderYaw = NormalizeYaw(yaw + 180.f + static_cast<float>(Uniform(b, -60.0, 60.0)));
+            b.nextWander = now + Draw(b, kWanderEvery);
+            b.jumpUntil = now + kJumpHold;
+        }
+    }
+    if (now >= b.nextJump) {
+        b.jumpUntil = now + kJumpHold;
+        b.nextJump = now + Draw(b, kJumpEvery);
+    }
+    if (now < b.jumpUntil || swimming) buttons |= IN_JUMP;
+
+    // Attack in pulses: pressed a moment, released a moment.
+    if (!fire) {
+        b.attackDown = false;
+        if (b.attackEdge < now) b.attackEdge = now;
+    } else if (now >= b.attackEdge) {
+        b.attackDown = !b.attackDown;
+        b.attackEdge = now + Draw(b, b.attackDown ? kPress : kRelease);
+    }
+    if (b.attackDown) buttons |= IN_ATTACK;
+    in.buttons = buttons;
+
+    // An empty weapon in hand: the weapon command of another one.
+    if (now >= b.nextSwitch && HeldWeaponEmpty(s.picture)) {
+        b.nextSwitch = now + kSwitchEvery;
+        const int id = PickWeapon(s.picture, b);
+        if (id > 0) Command(slot, b.weaponNames[id]);
+    }
+}
+
+}  // namespace host
