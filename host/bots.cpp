@@ -28,6 +28,9 @@ constexpr float kCloseRange = 160.f;       // nearer than this it only circles i
 constexpr float kFireCone = 20.f;          // degrees off its enemy it still presses attack
 constexpr float kProbe = 48.f;             // how far ahead it looks for walls and drops
 constexpr float kStepHeight = 18.f;        // a rise it walks up without a jump
+constexpr float kSwimLift = 64.f;          // an edge it gets out of water over (the water jump)
+constexpr float kExitProbe = 128.f;        // how far a swimmer looks for such an edge
+constexpr double kExitEvery = 0.5;         // between a swimmer's looks for a way out
 constexpr float kSafeDrop = 128.f;         // the deepest drop it walks off
 constexpr float kWalkableSlope = 0.7f;     // normal z of a floor it can walk on
 constexpr float kStuckDistance = 12.f;     // moved less than this in a progress check: stuck
@@ -139,8 +142,9 @@ bool CanSee(Runtime& r, edict_s* self, const Vector& eye, edict_s* other) {
 }
 
 // The standing box can go kProbe along yaw (stepping up what a step allows,
-// or up a walkable slope) and finds ground within a safe drop at the end, or
-// water, or the bot is swimming anyway.
+// up a walkable slope, or, swimming, over an edge the water jump clears),
+// and a walker finds dry ground within a safe drop at the end: it keeps out
+// of water it would have to swim out of again.
 bool WayClear(Runtime& r, edict_s* self, float yaw, bool swimming) {
     const Vector origin = self->vars.origin;
     const Vector ahead = origin + YawDirection(yaw) * kProbe;
@@ -148,17 +152,34 @@ bool WayClear(Runtime& r, edict_s* self, float yaw, bool swimming) {
     r.Trace(origin, ahead, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
     Vector end = tr.end_pos;
     if (tr.fraction < 1.f && tr.plane_normal.z < kWalkableSlope) {
-        const Vector lift(0.f, 0.f, kStepHeight);
+        const Vector lift(0.f, 0.f, swimming ? kSwimLift : kStepHeight);
         r.Trace(origin + lift, ahead + lift, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
         if (tr.start_solid || tr.fraction < 1.f) return false;
         end = tr.end_pos;
     }
     if (swimming) return true;
-    const Vector below = end - Vector(0.f, 0.f, kSafeDrop + kStepHeight);
-    r.Trace(end, below, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
-    if (tr.fraction < 1.f) return true;
-    const int contents = r.PointContents(below);
-    return contents == CONTENTS_WATER || contents == CONTENTS_SLIME;
+    r.Trace(end, end - Vector(0.f, 0.f, kSafeDrop + kStepHeight), Vector(), Vector(), kEngineStandingHull,
+            kIgnoreMonsters, self, tr);
+    return tr.fraction < 1.f && r.PointContents(tr.end_pos) == CONTENTS_EMPTY;
+}
+
+// A swimmer's way out: the first of eight directions, from fromYaw round,
+// where the water ends at an edge low enough for the water jump.
+bool FindExit(Runtime& r, edict_s* self, float fromYaw, float& exitYaw) {
+    const Vector origin = self->vars.origin;
+    const Vector lift(0.f, 0.f, kSwimLift);
+    for (int i = 0; i < 8; ++i) {
+        const float yaw = NormalizeYaw(fromYaw + 45.f * static_cast<float>(i));
+        const Vector ahead = origin + YawDirection(yaw) * kExitProbe;
+        TraceResult tr;
+        r.Trace(origin, ahead, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
+        if (tr.fraction >= 1.f || tr.plane_normal.z >= kWalkableSlope) continue;
+        r.Trace(origin + lift, ahead + lift, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
+        if (tr.start_solid || tr.fraction < 1.f) continue;
+        exitYaw = yaw;
+        return true;
+    }
+    return false;
 }
 
 // The way to walk: the wished yaw when clear, else the first clear detour;
@@ -339,10 +360,14 @@ void Clients::SteerBot(int slot) {
         pitch = Clamp(pitch + Clamp(wishPitch - pitch, -maxTurn, maxTurn), -kMaxPitch, kMaxPitch);
     };
 
+    // In water over its head, or bobbing at the surface with nothing underfoot.
+    const bool swimming =
+        v.waterlevel >= 2 || (v.waterlevel >= 1 && (static_cast<int>(v.flags) & FL_ONGROUND) == 0);
+
     int buttons = 0;
     float forwardPart = 1.f, sidePart = 0.f;
     bool fire = false;
-    if (target) {
+    if (target && !swimming) {
         float aimPitch = 0.f, aimYaw = 0.f;
         const Vector toTarget = target->vars.origin - eye;
         AnglesAt(toTarget, aimPitch, aimYaw);
@@ -355,7 +380,13 @@ void Clients::SteerBot(int slot) {
         sidePart = b.strafe;
         fire = b.targetVisible && std::fabs(AngleDelta(aimYaw, yaw)) < kFireCone;
     } else {
-        if (now >= b.nextWander) {
+        // Wandering, or swimming to an edge it can get out over (facing it,
+        // so the water jump takes it out).
+        float exitYaw = 0.f;
+        if (swimming && now >= b.nextWander) {
+            if (FindExit(r_, e, b.wanderYaw, exitYaw)) b.wanderYaw = exitYaw;
+            b.nextWander = now + kExitEvery;
+        } else if (now >= b.nextWander) {
             b.wanderYaw = NormalizeYaw(yaw + static_cast<float>(Uniform(b, -kWanderTurn, kWanderTurn)));
             b.nextWander = now + Draw(b, kWanderEvery);
         }
@@ -363,7 +394,6 @@ void Clients::SteerBot(int slot) {
     }
 
     // The way it wishes to go, steered around what blocks it.
-    const bool swimming = v.waterlevel >= 2;
     bool blocked = false;
     const bool moving = forwardPart != 0.f || sidePart != 0.f;
     if (moving) {
@@ -383,7 +413,7 @@ void Clients::SteerBot(int slot) {
         if (stuck || blocked) {
             b.turnSide = -b.turnSide;
             b.wanderYaw = NormalizeYaw(yaw + 180.f + static_cast<float>(Uniform(b, -60.0, 60.0)));
-            b.nextWander = now + Draw(b, kWanderEvery);
+            b.nextWander = swimming ? now : now + Draw(b, kWanderEvery);
             b.jumpUntil = now + kJumpHold;
         }
     }
