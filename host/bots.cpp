@@ -26,7 +26,12 @@ constexpr float kMaxPitch = 85.f;
 constexpr float kWalkSpeed = 320.f;        // wished move; the movement code holds it to its max speed
 constexpr float kCloseRange = 160.f;       // nearer than this it only circles its enemy
 constexpr float kFireCone = 20.f;          // degrees off its enemy it still presses attack
-constexpr float kProbe = 48.f;             // how far ahead it looks for walls and drops
+constexpr float kWallProbe = 48.f;         // how far ahead a wall turns it
+constexpr float kDropProbe = 96.f;         // how far ahead it looks for drops (about its stopping distance)
+constexpr float kJumpReach = 224.f;        // how far a running jump carries it
+constexpr float kBrakeTime = 0.3f;         // s of its speed it looks ahead for a drop
+constexpr float kBrakeSpeed = 50.f;        // slower than this it does not look
+constexpr float kStandingHalfHeight = 36.f;
 constexpr float kStepHeight = 18.f;        // a rise it walks up without a jump
 constexpr float kSwimLift = 64.f;          // an edge it gets out of water over (the water jump)
 constexpr float kExitProbe = 128.f;        // how far a swimmer looks for such an edge
@@ -38,6 +43,7 @@ constexpr Span kPress{0.06, 0.12};         // attack held in one pulse
 constexpr Span kRelease{0.08, 0.25};       // attack released between pulses
 constexpr Span kJumpEvery{2.0, 6.0};
 constexpr double kJumpHold = 0.1;
+constexpr double kJumpRetry = 0.25;        // a jump put off for want of a landing
 constexpr Span kWanderEvery{1.5, 4.0};     // a new way to walk while nobody is in sight
 constexpr float kWanderTurn = 120.f;       // at most this far off the way it looks
 constexpr Span kStrafeEvery{0.4, 1.2};
@@ -130,37 +136,54 @@ private:
     int group_;
 };
 
-// A line from the eye reaches the other player's eyes or middle.
-bool CanSee(Runtime& r, edict_s* self, const Vector& eye, edict_s* other) {
+// The point of the other player a line from the eye reaches: his eyes, else
+// his middle. False when neither.
+bool CanSee(Runtime& r, edict_s* self, const Vector& eye, edict_s* other, bool& atEyes) {
     const Vector points[] = {other->vars.origin + other->vars.view_ofs, other->vars.origin};
-    for (const Vector& p : points) {
+    for (int i = 0; i < 2; ++i) {
         TraceResult tr;
-        r.Trace(eye, p, Vector(), Vector(), 0, 0, self, tr);
-        if (!tr.all_solid && (tr.fraction >= 1.f || tr.hit == other)) return true;
+        r.Trace(eye, points[i], Vector(), Vector(), 0, 0, self, tr);
+        if (!tr.all_solid && (tr.fraction >= 1.f || tr.hit == other)) {
+            atEyes = i == 0;
+            return true;
+        }
     }
     return false;
 }
 
-// The standing box can go kProbe along yaw (stepping up what a step allows,
-// up a walkable slope, or, swimming, over an edge the water jump clears),
-// and a walker finds dry ground within a safe drop at the end: it keeps out
-// of water it would have to swim out of again.
-bool WayClear(Runtime& r, edict_s* self, float yaw, bool swimming) {
+// Dry ground under the middle of a standing box at this point within a safe
+// drop. A point inside a wall counts as ground: the wall stops it first.
+bool GroundBelow(Runtime& r, edict_s* self, const Vector& at) {
+    const Vector feet = at - Vector(0.f, 0.f, kStandingHalfHeight);
+    TraceResult tr;
+    r.Trace(at, feet - Vector(0.f, 0.f, kSafeDrop + kStepHeight), Vector(), Vector(), 0, kIgnoreMonsters, self, tr);
+    if (tr.start_solid) return true;
+    return tr.fraction < 1.f && r.PointContents(tr.end_pos + Vector(0.f, 0.f, kStandingHalfHeight)) == CONTENTS_EMPTY;
+}
+
+// The standing box can go along yaw (stepping up what a step allows, up a
+// walkable slope, or, swimming, over an edge the water jump clears) for a
+// wall probe, and a walker finds dry ground within a safe drop as far as
+// reach (or where a wall stops it): it keeps out of water it would have to
+// swim out of again. A wall in the way gives its normal in wall.
+bool WayClear(Runtime& r, edict_s* self, float yaw, bool swimming, float reach = kDropProbe,
+              Vector* wall = nullptr) {
     const Vector origin = self->vars.origin;
-    const Vector ahead = origin + YawDirection(yaw) * kProbe;
+    const Vector ahead = origin + YawDirection(yaw) * reach;
     TraceResult tr;
     r.Trace(origin, ahead, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
     Vector end = tr.end_pos;
-    if (tr.fraction < 1.f && tr.plane_normal.z < kWalkableSlope) {
+    if (tr.fraction * reach < kWallProbe && tr.plane_normal.z < kWalkableSlope) {
         const Vector lift(0.f, 0.f, swimming ? kSwimLift : kStepHeight);
-        r.Trace(origin + lift, ahead + lift, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
-        if (tr.start_solid || tr.fraction < 1.f) return false;
+        const Vector near = origin + YawDirection(yaw) * kWallProbe;
+        r.Trace(origin + lift, near + lift, Vector(), Vector(), kEngineStandingHull, kIgnoreMonsters, self, tr);
+        if (tr.start_solid || tr.fraction < 1.f) {
+            if (wall) *wall = tr.plane_normal;
+            return false;
+        }
         end = tr.end_pos;
     }
-    if (swimming) return true;
-    r.Trace(end, end - Vector(0.f, 0.f, kSafeDrop + kStepHeight), Vector(), Vector(), kEngineStandingHull,
-            kIgnoreMonsters, self, tr);
-    return tr.fraction < 1.f && r.PointContents(tr.end_pos) == CONTENTS_EMPTY;
+    return swimming || GroundBelow(r, self, end);
 }
 
 // A swimmer's way out: the first of eight directions, from fromYaw round,
@@ -182,15 +205,40 @@ bool FindExit(Runtime& r, edict_s* self, float fromYaw, float& exitYaw) {
     return false;
 }
 
-// The way to walk: the wished yaw when clear, else the first clear detour;
-// the wished yaw itself when nothing is clear (blocked is then set).
-float Steer(Runtime& r, edict_s* self, const BotState& b, float wishYaw, bool swimming, bool& blocked) {
+// The way to walk: the wished yaw when clear; else the detour taken last,
+// while it is clear, so that a wish that wavers (a side move that changes,
+// an enemy whose bearing turns as it goes along a wall) keeps it going round
+// the same way until the wish is clear again; else along the wall in the way
+// (on the bot's turn side first), else the first clear turn off the wish
+// (turn side first). The side taken becomes its turn side. The wished yaw
+// itself when nothing is clear (blocked is then set).
+float Steer(Runtime& r, edict_s* self, BotState& b, float wishYaw, bool swimming, bool& blocked) {
     blocked = false;
-    if (WayClear(r, self, wishYaw, swimming)) return wishYaw;
-    for (float turn : kDetours) {
-        const float yaw = NormalizeYaw(wishYaw + turn * static_cast<float>(b.turnSide));
-        if (WayClear(r, self, yaw, swimming)) return yaw;
+    Vector wall;
+    if (WayClear(r, self, wishYaw, swimming, kDropProbe, &wall)) {
+        b.detouring = false;
+        return wishYaw;
     }
+    if (b.detouring && WayClear(r, self, b.detourYaw, swimming)) return b.detourYaw;
+
+    float tries[2 + sizeof(kDetours) / sizeof(kDetours[0])];
+    int count = 0;
+    if (wall.Length2D() > 0.1f) {
+        const float along = std::atan2(wall.x, -wall.y) * kDegrees;  // the wall's direction, one way
+        const float first = AngleDelta(along, wishYaw) * static_cast<float>(b.turnSide) >= 0.f ? along : along + 180.f;
+        tries[count++] = NormalizeYaw(first);
+        tries[count++] = NormalizeYaw(first + 180.f);
+    }
+    for (float turn : kDetours) tries[count++] = NormalizeYaw(wishYaw + turn * static_cast<float>(b.turnSide));
+    for (int i = 0; i < count; ++i) {
+        if (!WayClear(r, self, tries[i], swimming)) continue;
+        const float side = AngleDelta(tries[i], wishYaw);
+        if (side != 0.f && (side > 0.f) != (b.turnSide > 0)) b.turnSide = -b.turnSide;
+        b.detouring = true;
+        b.detourYaw = tries[i];
+        return tries[i];
+    }
+    b.detouring = false;
     blocked = true;
     return wishYaw;
 }
@@ -283,8 +331,9 @@ void Clients::LearnBotWeapons(int slot, BotState& b) {
     }
 }
 
-// The nearest enemy in the bot's picture that a line from its eyes reaches.
-int Clients::NearestVisibleEnemy(int slot, const Vector& eye) {
+// The nearest enemy in the bot's picture that a line from its eyes reaches,
+// and whether the line reached his eyes (else his middle).
+int Clients::NearestVisibleEnemy(int slot, const Vector& eye, bool& atEyes) {
     edict_s* self = r_.EdictAt(slot);
     const NetworkPicture* picture = &slots_[static_cast<std::size_t>(slot)].picture;
     int best = 0;
@@ -295,7 +344,9 @@ int Clients::NearestVisibleEnemy(int slot, const Vector& eye) {
         if (!Fighting(other) || !InPicture(picture, i)) continue;
         const float distance = (other->vars.origin - eye).Length();
         if (best != 0 && distance >= bestDistance) continue;
-        if (!CanSee(r_, self, eye, other)) continue;
+        bool eyes = false;
+        if (!CanSee(r_, self, eye, other, eyes)) continue;
+        atEyes = eyes;
         best = i;
         bestDistance = distance;
     }
@@ -336,7 +387,7 @@ void Clients::SteerBot(int slot) {
     const Vector eye = v.origin + v.view_ofs;
     if (now >= b.nextLook) {
         b.nextLook = now + kLookEvery;
-        const int found = NearestVisibleEnemy(slot, eye);
+        const int found = NearestVisibleEnemy(slot, eye, b.aimAtEyes);
         b.targetVisible = found != 0;
         if (found != 0) {
             b.target = found;
@@ -369,7 +420,8 @@ void Clients::SteerBot(int slot) {
     bool fire = false;
     if (target && !swimming) {
         float aimPitch = 0.f, aimYaw = 0.f;
-        const Vector toTarget = target->vars.origin - eye;
+        const Vector aimPoint = target->vars.origin + (b.aimAtEyes ? target->vars.view_ofs : Vector());
+        const Vector toTarget = aimPoint - eye;
         AnglesAt(toTarget, aimPitch, aimYaw);
         turnTo(aimPitch, aimYaw);
         if (now >= b.nextStrafe) {
@@ -377,7 +429,9 @@ void Clients::SteerBot(int slot) {
             b.nextStrafe = now + Draw(b, kStrafeEvery);
         }
         forwardPart = toTarget.Length2D() > kCloseRange ? 1.f : 0.f;
-        sidePart = b.strafe;
+        // Going round something on the way to him: straight at him, so that
+        // the way round ends where the way to him is open.
+        sidePart = b.detouring && forwardPart != 0.f ? 0.f : b.strafe;
         fire = b.targetVisible && std::fabs(AngleDelta(aimYaw, yaw)) < kFireCone;
     } else {
         // Wandering, or swimming to an edge it can get out over (facing it,
@@ -396,7 +450,14 @@ void Clients::SteerBot(int slot) {
     // The way it wishes to go, steered around what blocks it.
     bool blocked = false;
     const bool moving = forwardPart != 0.f || sidePart != 0.f;
-    if (moving) {
+    // Its speed carrying it over a drop: move against it, whatever it wished.
+    const Vector run(v.velocity.x, v.velocity.y, 0.f);
+    const bool braking = !swimming && run.Length() > kBrakeSpeed && !GroundBelow(r_, e, v.origin + run * kBrakeTime);
+    if (braking) {
+        const float relative = (std::atan2(-run.y, -run.x) * kDegrees - yaw) / kDegrees;
+        in.forward = kWalkSpeed * std::cos(relative);
+        in.side = -kWalkSpeed * std::sin(relative);
+    } else if (moving) {
         const float wishYaw = NormalizeYaw(yaw + std::atan2(-sidePart, forwardPart) * kDegrees);
         const float moveYaw = Steer(r_, e, b, wishYaw, swimming, blocked);
         if (!target && moveYaw != wishYaw) b.wanderYaw = moveYaw;  // follow the way found
@@ -417,9 +478,16 @@ void Clients::SteerBot(int slot) {
             b.jumpUntil = now + kJumpHold;
         }
     }
+    // A jump now and then, where the running jump lands on safe ground (else
+    // a little later).
     if (now >= b.nextJump) {
-        b.jumpUntil = now + kJumpHold;
-        b.nextJump = now + Draw(b, kJumpEvery);
+        const float runYaw = std::atan2(v.velocity.y, v.velocity.x) * kDegrees;
+        if (swimming || v.velocity.Length2D() < 1.f || WayClear(r_, e, runYaw, false, kJumpReach)) {
+            b.jumpUntil = now + kJumpHold;
+            b.nextJump = now + Draw(b, kJumpEvery);
+        } else {
+            b.nextJump = now + kJumpRetry;
+        }
     }
     if (now < b.jumpUntil || swimming) buttons |= IN_JUMP;
 

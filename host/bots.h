@@ -35,6 +35,7 @@ struct BotState {
     int target = 0;
     int targetSerial = 0;
     bool targetVisible = false;
+    bool aimAtEyes = true;  // his eyes were in sight at the last look, else only his middle
     double nextLook = 0.0;  // next search for the nearest visible enemy
 
     // Buttons.
@@ -46,6 +47,8 @@ struct BotState {
     // Walking.
     float wanderYaw = 0.f;   // where it walks while nobody is in sight
     double nextWander = 0.0;
+    bool detouring = false;  // going round something, along detourYaw
+    float detourYaw = 0.f;
     float strafe = 0.f;      // side move while fighting, -1..1
     double nextStrafe = 0.0;
     Vector lastOrigin;       // where it stood at the last progress check

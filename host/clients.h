@@ -189,7 +189,7 @@ private:
     void ScanScores();
     void SteerBot(int slot);  // bots.cpp
     void LearnBotWeapons(int slot, BotState& brain);
-    int NearestVisibleEnemy(int slot, const Vector& eye);
+    int NearestVisibleEnemy(int slot, const Vector& eye, bool& atEyes);
     void RunCommand(int slot);
     void MovePlayer(int slot, edict_s* e, const usercmd_s& cmd);
     void BuildFor(int slot);

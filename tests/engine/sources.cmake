@@ -14,3 +14,5 @@ target_sources(sorrel_tests PRIVATE engine/player_host_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/movement_host_test.cpp)
 # The deathmatch rules: joining, leaving, limits, intermission, level change.
 target_sources(sorrel_tests PRIVATE engine/deathmatch_host_test.cpp)
+# The host's bots steering real players.
+target_sources(sorrel_tests PRIVATE engine/bots_test.cpp)

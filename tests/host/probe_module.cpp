@@ -20,7 +20,10 @@
 // "putin:N:TIME;", "disconnect:N;", "kill:N;", "command:N:ARGC:ARGV0[:ARGV1];",
 // "userinfo:N:NETNAME:INFONAME;"); ClientConnect refuses the name "reject_me".
 // Client commands it acts on: "send_drop" (SendClientCommand "drop\n"), "ban_me"
-// (ServerCommand "banid 0 <auth id> kick"). Per-frame calls are counted in
+// (ServerCommand "banid 0 <auth id> kick"), "weapon_list ID NAME" (a "WeaponList"
+// user message of that weapon to the client). The weapons a client holds are
+// set in probe_arms (ProbeArms): with any owned, the client data and weapon
+// records describe them instead of the one fixed record. Per-frame calls are counted in
 // probe_counts (ProbeCount). AddToFullPack sends every entity with a model and
 // every player; the encoders unset "origin[0]" of every delta.
 // Built twice: PROBE_REFUSE makes GetEntityAPI2 refuse every version.
@@ -76,6 +79,15 @@ enum ProbeCount {
 };
 
 extern "C" {
+// What every client holds, for the client data and weapon records.
+struct ProbeArms {
+    int owned;      // weapon id bits; 0: the one fixed record of id 2
+    int active;     // the weapon in hand (sent with prediction on)
+    int ammoIndex;  // its primary ammunition type, -1 none
+    int reserve;    // its reserve
+    int clip[32];   // clip by weapon id
+};
+__attribute__((visibility("default"))) ProbeArms probe_arms;
 __attribute__((visibility("default"))) char probe_client_log[16384];
 __attribute__((visibility("default"))) int probe_counts[CountSlots];
 __attribute__((visibility("default"))) unsigned probe_last_seed;
@@ -246,6 +258,16 @@ void Command(edict_s* e) {
         std::snprintf(line, sizeof(line), "command:%d:%d:%.40s;", Number(e), argc, g_engine.CommandArgv(0));
     ClientLog(line);
     if (!std::strcmp(g_engine.CommandArgv(0), "send_drop")) g_engine.SendClientCommand(e, "drop\n");
+    if (!std::strcmp(g_engine.CommandArgv(0), "weapon_list") && argc > 2) {
+        // The weapon list layout: name, ammunition 1 and its maximum, ammunition 2
+        // and its maximum, slot, position, id, flags.
+        const int id = std::atoi(g_engine.CommandArgv(1));
+        g_engine.MessageBegin(MSG_ONE, g_engine.RegisterUserMessage("WeaponList", -1), nullptr, e);
+        g_engine.MessageWriteString(g_engine.CommandArgv(2));
+        const int bytes[] = {1, 100, -1, -1, 0, 0, id, 0};
+        for (int value : bytes) g_engine.MessageWriteByte(value);
+        g_engine.MessageEnd();
+    }
     if (!std::strcmp(g_engine.CommandArgv(0), "ban_me")) {
         char ban[96];
         std::snprintf(ban, sizeof(ban), "banid 0 %s kick\n", g_engine.GetPlayerAuthId(e));
@@ -294,12 +316,25 @@ void ClientData(const edict_s* e, int sendWeapons, clientdata_s* data) {
     data->origin = e->vars.origin;
     data->flags = e->vars.flags;
     data->next_attack = sendWeapons ? 1.5f : 0.f;
+    data->weapons = probe_arms.owned;
+    if (sendWeapons && probe_arms.owned) {
+        data->active_weapon_id = probe_arms.active;
+        data->user_vec4 = Vector(static_cast<float>(probe_arms.ammoIndex), static_cast<float>(probe_arms.reserve), 0.f);
+    }
 }
 
 int WeaponData(edict_s*, weapon_data_s* records) {
     ++probe_counts[CountWeaponData];
-    records[2].weapon_id = 2;
-    records[2].clip = 7;
+    if (!probe_arms.owned) {
+        records[2].weapon_id = 2;
+        records[2].clip = 7;
+        return 1;
+    }
+    for (int id = 1; id < 32; ++id) {
+        if ((static_cast<unsigned>(probe_arms.owned) & (1u << id)) == 0) continue;
+        records[id].weapon_id = id;
+        records[id].clip = probe_arms.clip[id];
+    }
     return 1;
 }
 
