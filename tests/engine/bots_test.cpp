@@ -3,6 +3,8 @@
 // between, keeping off a high drop, getting out of water, attacking in
 // pulses, and doing the same again for the same seed.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -270,13 +272,15 @@ TEST_F(BotsTest, EightBotsOnABundledMapWalkTurnAndAttack) {
 }
 
 // The command line: the same seed gives the same run, another seed another.
+// Log lines carry the clock, so only the rest of the output is kept.
 std::string RunHost(int seed) {
     const std::string command = "printf 'wait 400\\nent 1\\nent 2\\nent 3\\n' | " + HostCommandPath() +
                                 " -bots 3 -seed " + std::to_string(seed) + " +map sorrel_cistern 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) output.append(buffer, n);
+        while (std::fgets(buffer, sizeof(buffer), pipe))
+            if (std::strncmp(buffer, "L ", 2) != 0) output += buffer;
         pclose(pipe);
     }
     return output;
