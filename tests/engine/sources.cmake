@@ -16,3 +16,5 @@ target_sources(sorrel_tests PRIVATE engine/movement_host_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/deathmatch_host_test.cpp)
 # The host's bots steering real players.
 target_sources(sorrel_tests PRIVATE engine/bots_test.cpp)
+# Weapons, ammunition, boxes and impulses through the loaded library.
+target_sources(sorrel_tests PRIVATE engine/weapons_host_test.cpp)

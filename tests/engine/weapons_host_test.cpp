@@ -1,0 +1,160 @@
+// The weapon framework, ammunition, boxes and impulses through the loaded
+// library: what the level start precaches, ammunition that no weapon of the
+// build has registered, a map-placed box, and the impulses a client sends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/const.h"
+#include "support/fixture.h"
+
+namespace host_test {
+namespace {
+
+class WeaponsThroughHost : public HostTest {
+protected:
+    bool Precached(const std::string& kind, const std::string& name) const {
+        for (const host::Precache& p : server_->Precaches())
+            if (p.kind == kind && p.name == name) return true;
+        return false;
+    }
+    int Join(const char* name = "alice") {
+        const int slot = S().AddClient(name);
+        RunFrames(2);
+        return slot;
+    }
+    void SendImpulse(int slot, int impulse, const Vector& view = Vector(0, 0, 0)) {
+        S().SetInput(slot, 0, 0, 0, 0, view, impulse);
+        RunFrames(1);
+    }
+    std::vector<const host::RecordedMessage*> ToClient(int slot, const std::string& name) const {
+        std::vector<const host::RecordedMessage*> found;
+        for (const auto* m : server_->ClientMessages(slot))
+            if (m->name == name) found.push_back(m);
+        return found;
+    }
+    int SoundCount(const std::string& sample) const {
+        int n = 0;
+        for (const host::SoundRecord& s : server_->Sounds())
+            if (s.sample == sample) n++;
+        return n;
+    }
+};
+
+TEST_F(WeaponsThroughHost, TheLevelStartPrecachesTheAmmunitionAndTheSharedEffects) {
+    S().Command("deathmatch 0");
+    ASSERT_TRUE(StartRoom());
+    for (const char* model : {"models/w_9mmclip.mdl", "models/w_357ammobox.mdl", "models/w_9mmARclip.mdl",
+                              "models/w_chainammo.mdl", "models/w_ARgrenade.mdl", "models/w_crossbow_clip.mdl",
+                              "models/w_shotbox.mdl", "models/w_rpgammo.mdl", "models/w_gaussammo.mdl",
+                              "sprites/zerogxplode.spr", "sprites/laserdot.spr", "models/grenade.mdl"})
+        EXPECT_TRUE(Precached("model", model)) << model;
+    for (const char* sound : {"items/9mmclip1.wav", "weapons/bullet_hit2.wav", "fvox/alert.wav"})
+        EXPECT_TRUE(Precached("sound", sound)) << sound;
+    EXPECT_FALSE(Precached("model", "models/w_weaponbox.mdl")) << "single play has no weapon boxes";
+    EXPECT_TRUE(Saw("NULL Ent in UTIL_PrecacheOtherWeapon")) << "no weapon of the game is built in yet";
+}
+
+TEST_F(WeaponsThroughHost, DeathmatchAlsoPrecachesTheWeaponBox) {
+    S().Command("deathmatch 1");
+    ASSERT_TRUE(StartRoom());
+    EXPECT_TRUE(Precached("model", "models/w_weaponbox.mdl"));
+}
+
+TEST_F(WeaponsThroughHost, AmmunitionThatNoWeaponRegisteredIsLeftLying) {
+    host::MapBuilder map = Room();
+    map.PointEntity("ammo_buckshot", Vector(100, 0, 20));
+    ASSERT_TRUE(StartMap(map));
+    const int slot = Join();
+    RunFrames(50);
+    ASSERT_EQ(S().FindByClass("ammo_buckshot").size(), 1u);
+    S().SetPos(slot, Vector(100, 0, 36));
+    RunFrames(20);
+    EXPECT_EQ(S().FindByClass("ammo_buckshot").size(), 1u);
+    EXPECT_TRUE(ToClient(slot, "AmmoPickup").empty());
+}
+
+TEST_F(WeaponsThroughHost, AMapPlacedBoxPacksOnlyKindsThatHaveACarryLimit) {
+    S().Command("deathmatch 1");
+    host::MapBuilder map = Room();
+    map.PointEntity("weaponbox", Vector(-100, 0, 20), {{"buckshot", "12"}});
+    ASSERT_TRUE(StartMap(map));
+    EXPECT_TRUE(Saw("MaxAmmoCarry() doesn't recognize 'buckshot'!"));
+    const auto boxes = S().FindByClass("weaponbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_STREQ(Str(boxes[0]->vars.model), "models/w_weaponbox.mdl");
+}
+
+TEST_F(WeaponsThroughHost, TheLogoImpulseRegistersItsMessageAndAlternates) {
+    ASSERT_TRUE(StartRoom());
+    const int slot = Join();
+    SendImpulse(slot, 99);
+    auto logos = ToClient(slot, "Logo");
+    ASSERT_EQ(logos.size(), 1u);
+    EXPECT_EQ(logos[0]->writes.at(0).ivalue, 1);
+    SendImpulse(slot, 99);
+    logos = ToClient(slot, "Logo");
+    ASSERT_EQ(logos.size(), 2u);
+    EXPECT_EQ(logos[1]->writes.at(0).ivalue, 0);
+    SendImpulse(slot, 99);
+    EXPECT_EQ(ToClient(slot, "Logo").back()->writes.at(0).ivalue, 1);
+    EXPECT_EQ(S().ClientEdict(slot)->vars.impulse, 0) << "used up";
+}
+
+TEST_F(WeaponsThroughHost, WithoutCheatsTheDeveloperImpulsesDoNothing) {
+    ASSERT_TRUE(StartRoom());
+    const int slot = Join();
+    const int highest = S().HighestEdict();
+    for (int impulse : {76, 101, 102, 103, 104, 105, 106, 107, 195, 196, 197, 199, 202, 203}) SendImpulse(slot, impulse);
+    RunFrames(5);
+    EXPECT_FALSE(Saw("Player is silent"));
+    EXPECT_FALSE(Saw("You must now restart"));
+    EXPECT_FALSE(Saw("Classname:"));
+    EXPECT_LE(S().HighestEdict(), highest) << "nothing given or created";
+}
+
+TEST_F(WeaponsThroughHost, WithCheatsTheSilenceImpulseTogglesAndEverythingIsHandedOut) {
+    S().Command("sv_cheats 1");
+    ASSERT_TRUE(StartRoom());
+    const int slot = Join();
+    SendImpulse(slot, 105);
+    EXPECT_TRUE(Saw("Player is silent"));
+    SendImpulse(slot, 105);
+    EXPECT_TRUE(Saw("Player is audible"));
+    SendImpulse(slot, 76);
+    EXPECT_TRUE(Saw("You must now restart to use Grunt-o-matic."));
+    SendImpulse(slot, 101);
+    RunFrames(20);
+    // Only the ammunition classes exist in this build, and no weapon has
+    // registered their kinds: each is refused and removed at once.
+    EXPECT_TRUE(Saw("NULL Ent in GiveNamedItem!"));
+    EXPECT_TRUE(S().FindByClass("ammo_9mmclip").empty());
+    EXPECT_TRUE(S().FindByClass("ammo_rpgclip").empty());
+}
+
+TEST_F(WeaponsThroughHost, ASprayNeedsAWallAheadAndWaitsOutTheDecalFrequency) {
+    ASSERT_TRUE(StartRoom());
+    const int slot = Join();
+    S().SetPos(slot, Vector(0, 0, 36), Vector(0, 0, 0));
+    RunFrames(1);
+    SendImpulse(slot, 201);
+    EXPECT_EQ(SoundCount("player/sprayer.wav"), 0) << "no wall within reach";
+
+    S().SetPos(slot, Vector(200, 0, 36), Vector(0, 0, 0));
+    RunFrames(1);
+    S().Msgs().Clear();
+    SendImpulse(slot, 201);
+    EXPECT_EQ(SoundCount("player/sprayer.wav"), 1);
+    RunFrames(15);
+    bool decal = false;
+    for (const auto& m : S().Msgs().All())
+        if (m.type == SVC_TEMPENTITY && !m.writes.empty() && (m.writes[0].ivalue == TE_WORLDDECAL || m.writes[0].ivalue == TE_DECAL))
+            decal = true;
+    EXPECT_TRUE(decal) << "a player without a logo paints the world decal";
+
+    SendImpulse(slot, 201);
+    EXPECT_EQ(SoundCount("player/sprayer.wav"), 1) << "within decalfrequency";
+}
+
+}  // namespace
+}  // namespace host_test
