@@ -248,13 +248,17 @@ void UTIL_SayTime() {
 #else
     localtime_r(&now, &local);
 #endif
-    const int h = local.tm_hour;
-    int shown = h < 13 ? h : h - 12;
-    if (shown == 0) shown = 12;
     char text[128];
-    std::snprintf(text, sizeof(text), "<SERVER> Local server time is: %d:%02d %s\n", shown, local.tm_min,
-                  h < 12 ? "AM" : "PM");
+    SRL_TimeText(local.tm_hour, local.tm_min, text, sizeof(text));
     UTIL_ClientPrintAll(HUD_PRINTTALK, text);
+}
+
+void SRL_TimeText(int hour, int minute, char* out, int capacity) {
+    if (!out || capacity <= 0) return;
+    int shown = hour < 13 ? hour : hour - 12;
+    if (shown == 0) shown = 12;
+    std::snprintf(out, static_cast<std::size_t>(capacity), "<SERVER> Local server time is: %d:%02d %s\n", shown,
+                  minute, hour < 12 ? "AM" : "PM");
 }
 
 int UTIL_axtoi(const char* text) {

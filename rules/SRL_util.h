@@ -44,6 +44,8 @@ void UTIL_SpeakBadWeapon();
 void UTIL_Speak_2_l33t(char* out, int capacity, const char* text);
 // "<SERVER> Local server time is: ..." to every client.
 void UTIL_SayTime();
+// That line for an hour (0..23) and minute, cut to capacity - 1 characters.
+void SRL_TimeText(int hour, int minute, char* out, int capacity);
 // Up to four hexadecimal digits; no digits give 0.
 int UTIL_axtoi(const char* text);
 

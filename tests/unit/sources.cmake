@@ -81,4 +81,5 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/weapon_framework_test.cpp
   unit/inventory_test.cpp
   unit/ammo_box_test.cpp
+  unit/srl_util_test.cpp
 )
