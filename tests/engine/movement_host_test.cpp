@@ -616,5 +616,58 @@ TEST_P(PlayerIndexInput, AnOutOfRangeIndexIsHandledLikeAnyOther) {
 
 INSTANTIATE_TEST_SUITE_P(Course, PlayerIndexInput, ::testing::Values(0, 31, 32, -1, 1000000));
 
+// --- friction at an edge -----------------------------------------------------------
+
+// A platform with its top at z 128 ending at x 0, and past its end a lower
+// floor at a drop of its own (none: the platform goes on). The probe sweeps
+// the standing box from foot level 34 units down, so its bottom reaches 36 +
+// 34 = 70 below the feet: a stair, or any floor up to 70 down, is no edge.
+struct EdgeCase {
+    const char* name;
+    float drop;       // from the platform's top to the floor past its end
+    float expectedX;  // speed after one 10 ms frame from 200 with no input
+};
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class EdgeFriction : public HostTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(EdgeFriction, OnlyADropBeyondTheProbesReachDoublesTheFriction) {
+    const EdgeCase& c = GetParam();
+    constexpr float kTop = 128.f;
+    host::MapBuilder map;
+    map.Room(Vector(-512, -256, 0), Vector(512, 256, 256));
+    map.Box(Vector(-512, -256, 0), Vector(0, 256, kTop));
+    if (c.drop < kTop) map.Box(Vector(0, -256, 0), Vector(512, 256, kTop - c.drop));
+    map.PointEntity("info_player_start", Vector(-300, 0, kTop + kStand + 1));
+    ASSERT_TRUE(StartMap(map));
+    const int slot = S().AddClient("Walker");
+    ASSERT_GT(slot, 0);
+    RunFrames(2);
+    edict_s* player = S().ClientEdict(slot);
+    ASSERT_NE(player, nullptr);
+    // Standing over the end with the box's back half on the platform: the
+    // probe, the player's box 16 units ahead, is clear of the platform.
+    S().SetPos(slot, Vector(5, 0, kTop + kStand + 1), Vector());
+    S().SetInput(slot, 0.f, 0.f, 0.f, 0, Vector());
+    player->vars.velocity = Vector();
+    RunFrames(5);
+    ASSERT_TRUE(player->vars.flags & FL_ONGROUND);
+    ASSERT_NEAR(player->vars.origin.z, kTop + kStand, 0.1f);
+
+    player->vars.velocity = Vector(200, 0, 0);
+    RunFrames(1);
+    // 200 - 200 x friction 4 x 0.01 s, twice that friction at an edge.
+    EXPECT_NEAR(player->vars.velocity.x, c.expectedX, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Course, EdgeFriction,
+                         ::testing::Values(EdgeCase{"NoEdge", 0.f, 192.f}, EdgeCase{"OneStair", 18.f, 192.f},
+                                           EdgeCase{"AlmostTwoStairs", 34.f, 192.f},
+                                           EdgeCase{"WithinTheProbe", 64.f, 192.f},
+                                           EdgeCase{"AtTheProbesReach", 69.f, 192.f},
+                                           EdgeCase{"JustBeyondTheProbe", 71.f, 184.f},
+                                           EdgeCase{"ToTheFloor", 128.f, 184.f}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace host_test

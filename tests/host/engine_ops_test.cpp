@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -209,6 +210,34 @@ TEST_F(EngineOpsTest, InfoTexts) {
     EXPECT_STREQ(E().GetInfoBuffer(e), "") << "a non-client's info stays empty";
     EXPECT_EQ(E().GetPlayerUserId(e), -1);
     EXPECT_STREQ(E().GetPlayerAuthId(e), "");
+}
+
+TEST_F(EngineOpsTest, AnInfoKeyMatchesOnlyAKeyOfItsOwnLength) {
+    struct Case {
+        const char* buffer;
+        const char* key;
+        const char* value;    // what InfoKeyValue answers
+        const char* removed;  // the buffer after RemoveInfoKey
+    };
+    const Case cases[] = {
+        {"\\namex\\long\\name\\short", "name", "short", "\\namex\\long"},
+        {"\\name\\short\\namex\\long", "namex", "long", "\\name\\short"},
+        {"\\namex\\long", "name", "", "\\namex\\long"},
+        {"\\na\\tiny", "name", "", "\\na\\tiny"},
+        {"\\name\\short", "na", "", "\\name\\short"},
+        {"\\name\\short", "namex", "", "\\name\\short"},
+    };
+    for (const Case& c : cases) {
+        char info[64];
+        std::snprintf(info, sizeof(info), "%s", c.buffer);
+        EXPECT_STREQ(E().InfoKeyValue(info, c.key), c.value) << c.buffer << " " << c.key;
+        E().RemoveInfoKey(info, c.key);
+        EXPECT_STREQ(info, c.removed) << c.buffer << " " << c.key;
+    }
+    // Setting a key replaces its own pair and leaves the longer one alone.
+    char info[64] = "\\namex\\long\\name\\short";
+    EXPECT_TRUE(host::InfoSetValue(info, sizeof(info), "name", "new"));
+    EXPECT_STREQ(info, "\\namex\\long\\name\\new");
 }
 
 TEST_F(EngineOpsTest, IsMapValidChecksTheNameThenTheFile) {

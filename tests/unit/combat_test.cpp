@@ -145,6 +145,32 @@ TEST_F(Death, NoInflictorAttacksFromBelowAndPushesNothing) {
     EXPECT_NE(plain->m_pevSelf->flags & FL_KILLME, 0) << "the base entity is removed when killed";
 }
 
+TEST_F(Death, AHitPushesAWalkingBodyAwayFromTheInflictor) {
+    // Where the inflictor stands, seen from the body's centre.
+    const Vector sides[] = {
+        Vector(-60, 0, 0), Vector(60, 0, 0), Vector(0, -60, 0), Vector(0, 60, 0), Vector(-36, 48, 0), Vector(0, 0, 80),
+    };
+    float x = -420;
+    for (const Vector& side : sides) {
+        SCOPED_TRACE(testing::Message() << side.x << " " << side.y << " " << side.z);
+        Dummy* d = NewDummy(Vector(x += 120, -150, 0));
+        entvars_s* vars = d->m_pevSelf;
+        vars->movetype = MOVETYPE_WALK;
+        CBaseEntity* inflictor = NewPoint(vars->origin + side);
+        EXPECT_EQ(d->TakeDamage(inflictor->m_pevSelf, inflictor->m_pevSelf, 10, DMG_BULLET), 1);
+        // A standing body's box moves 5 units a second per point of damage.
+        EXPECT_NEAR(vars->velocity.Length(), 50, 0.01);
+        const Vector away = (vars->origin - inflictor->m_pevSelf->origin).Normalize();
+        EXPECT_GT(DotProduct(vars->velocity.Normalize(), away), 0.9f) << "pushed away, not toward it";
+        if (side.x != 0) {
+            EXPECT_LT(vars->velocity.x * side.x, 0);
+        }
+        if (side.y != 0) {
+            EXPECT_LT(vars->velocity.y * side.y, 0);
+        }
+    }
+}
+
 struct PushCase {
     float damage;
     float expectedSpeed;
