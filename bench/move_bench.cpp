@@ -260,6 +260,10 @@ int RunMoveBench(const Options& options) {
     const float travelled = (Vector(pm.origin.x, pm.origin.y, 0.0f) - Vector(start.x, start.y, 0.0f)).Length();
     std::printf("movement: course: highest %.1f, lowest %.1f, %d airborne commands, %d footsteps, %.0f units from the start\n",
                 highest, lowest, airborne, g_sounds, travelled);
+    // Exactly where the course ends: an optimisation that keeps the
+    // behaviour keeps these bits.
+    std::printf("movement: end: origin %a %a %a, velocity %a %a %a\n", pm.origin.x, pm.origin.y, pm.origin.z,
+                pm.velocity.x, pm.velocity.y, pm.velocity.z);
     if (!ReportInstructions(options, "movement", EntrySlot("PM_Move"), commands, "command")) return 1;
     // The course must have run as built: jumps leave the floor, nothing
     // sinks into it, and the player walks.

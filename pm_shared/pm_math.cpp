@@ -1,6 +1,8 @@
 #include "pm_math.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -12,17 +14,42 @@ struct SinCos {
     float sp, cp, sy, cy, sr, cr;
 };
 
+// The sine and cosine last computed for one of the three angles. The view
+// vectors are asked for more than once a command, mostly with the same
+// pitch and roll as before; the same angle, bit for bit, gives the same
+// values, so they are not computed again.
+struct SinCosMemo {
+    bool valid;
+    std::uint32_t bits;
+    float s, c;
+};
+SinCosMemo g_pitch, g_yaw, g_roll;
+
+void SinCosOf(float degrees, SinCosMemo& memo, float& s, float& c) {
+    const float radians = degrees * kDegToRad;
+    if (radians == 0.0f) {
+        // sin(+-0) is +-0 and cos(+-0) is 1, exactly (IEEE 754 arithmetic).
+        s = radians;
+        c = 1.0f;
+        return;
+    }
+    std::uint32_t bits;
+    std::memcpy(&bits, &degrees, sizeof bits);
+    if (!memo.valid || memo.bits != bits) {
+        memo.s = std::sin(radians);
+        memo.c = std::cos(radians);
+        memo.bits = bits;
+        memo.valid = true;
+    }
+    s = memo.s;
+    c = memo.c;
+}
+
 SinCos AngleSinCos(const float* angles) {
     SinCos s;
-    float angle = angles[1] * kDegToRad;
-    s.sy = std::sin(angle);
-    s.cy = std::cos(angle);
-    angle = angles[0] * kDegToRad;
-    s.sp = std::sin(angle);
-    s.cp = std::cos(angle);
-    angle = angles[2] * kDegToRad;
-    s.sr = std::sin(angle);
-    s.cr = std::cos(angle);
+    SinCosOf(angles[1], g_yaw, s.sy, s.cy);
+    SinCosOf(angles[0], g_pitch, s.sp, s.cp);
+    SinCosOf(angles[2], g_roll, s.sr, s.cr);
     return s;
 }
 

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "pm_local.h"
 #include "pm_math.h"
@@ -31,6 +33,29 @@ void ClampRecordCounts() {
     if (pmove->hull < 0 || pmove->hull >= PM_HULL_COUNT) pmove->hull = 0;
 }
 
+// Velocity and origin as a velocity check left them, bit for bit. A check
+// with a limit of zero or more finds nothing to do in values it left.
+struct CheckedState {
+    bool settles;
+    std::uint32_t bits[6];
+};
+
+CheckedState CheckedNow() {
+    CheckedState state;
+    state.settles = !(pmove->settings->max_velocity < 0.0f);
+    std::memcpy(&state.bits[0], &pmove->velocity, sizeof(float) * 3);
+    std::memcpy(&state.bits[3], &pmove->origin, sizeof(float) * 3);
+    return state;
+}
+
+bool StillChecked(const CheckedState& state) {
+    if (!state.settles) return false;
+    std::uint32_t bits[6];
+    std::memcpy(&bits[0], &pmove->velocity, sizeof(float) * 3);
+    std::memcpy(&bits[3], &pmove->origin, sizeof(float) * 3);
+    return std::memcmp(bits, state.bits, sizeof(bits)) == 0;
+}
+
 void WalkSequence(const pm_entity_s* ladder) {
     if (!PM_InWater()) PM_AddCorrectGravity();
 
@@ -52,6 +77,10 @@ void WalkSequence(const pm_entity_s* ladder) {
         pmove->velocity -= pmove->basevelocity;
         PM_CatagorizePosition();
     } else {
+        // The gravity step has just checked velocity and origin: unless the
+        // jump or the friction changes them, the check before the move would
+        // find nothing to do.
+        const CheckedState checked = CheckedNow();
         if (pmove->cmd.button & IN_JUMP) {
             if (!ladder) PM_Jump();
         } else {
@@ -61,7 +90,7 @@ void WalkSequence(const pm_entity_s* ladder) {
             pmove->velocity.z = 0.0f;
             PM_Friction();
         }
-        PM_CheckVelocity();
+        if (!StillChecked(checked)) PM_CheckVelocity();
         if (pmove->ground_entity != -1)
             PM_WalkMove();
         else
@@ -127,8 +156,9 @@ int PM_GetVisEntInfo(int index) {
 }
 
 float PM_CalcRoll(const Vector& angles, const Vector& velocity, float roll_angle, float roll_speed) {
-    Vector forward, right, up;
-    AngleVectors(angles, forward, right, up);
+    // Only the right vector counts here.
+    Vector right;
+    AngleVectors(angles, nullptr, right, nullptr);
     float side = DotProduct(velocity, right);
     const float sign = side < 0.0f ? -1.0f : 1.0f;
     side = std::fabs(side);
@@ -140,7 +170,8 @@ float PM_CalcRoll(const Vector& angles, const Vector& velocity, float roll_angle
 }
 
 void PM_DropPunchAngle(Vector& punch) {
-    float length = VectorNormalize(punch);
+    // A zero punch (the usual one) has length zero and normalising leaves it as it is.
+    float length = punch.IsZero() ? 0.0f : VectorNormalize(punch);
     length -= (PM_PUNCH_DECAY + length * PM_PUNCH_DECAY_SHARE) * pmove->frame_time;
     if (length < 0.0f) length = 0.0f;
     VectorScale(punch, length, punch);
