@@ -48,6 +48,18 @@ constexpr int PLAYER_WEAPON_SUIT = 31;  // the suit's bit number in `weapons`
 constexpr int PLAYER_SUIT_BIT = static_cast<int>(1u << PLAYER_WEAPON_SUIT);
 constexpr int PLAYER_TEAM_NAME_LEN = 16;
 constexpr int PLAYER_ANIM_SUFFIX_LEN = 32;
+constexpr int PLAYER_CACHED_SEQUENCES = 5;  // the names the body animation looks up (player_anim.cpp)
+
+// The body animation's sequences found by name, kept for the model they
+// were found in and the weapon suffix the names were built with; all zero
+// (as the entity's memory starts) knows nothing.
+struct PlayerSequenceCache {
+    const void* model;  // the studio header
+    int modelIndex;
+    char suffix[PLAYER_ANIM_SUFFIX_LEN];
+    int known;  // a bit per name
+    int sequence[PLAYER_CACHED_SEQUENCES];
+};
 constexpr int PLAYER_STATUS_TEXT_LEN = 128;
 constexpr int PLAYER_MAP_VOTE_LEN = 84;
 constexpr int PLAYER_STATUS_VALUES = 4;
@@ -210,6 +222,7 @@ public:
     // [other] team and weapon state.
     char m_szTeam[PLAYER_TEAM_NAME_LEN];
     char m_szWeaponAnimSuffix[PLAYER_ANIM_SUFFIX_LEN];  // set by the weapon in hand
+    PlayerSequenceCache m_sequenceCache;  // not saved: rebuilt on first use
     float m_flChargeStartTime;
     float m_flFullChargeTime;
     float m_flAftershockTime;

@@ -2,6 +2,7 @@
 // doing, the upper-body sequence by activity and the weapon's suffix, and
 // the legs (gait) from the speed.
 #include <cstdio>
+#include <cstring>
 
 #include "player/player.h"
 
@@ -10,11 +11,49 @@ namespace {
 constexpr float kRunSpeed = 220.0f;  // faster than this the legs run
 constexpr int kNameLength = 64;
 
+// The names looked up, each with the weapon's suffix or alone.
+struct CachedName {
+    const char* prefix;
+    bool withSuffix;
+};
+enum { kRefAim, kCrouchAim, kRefShoot, kCrouchShoot, kDeepIdle };
+constexpr CachedName kCachedNames[PLAYER_CACHED_SEQUENCES] = {
+    {"ref_aim_", true}, {"crouch_aim_", true}, {"ref_shoot_", true}, {"crouch_shoot_", true}, {"deep_idle", false},
+};
+
+// The sequence of a name in the player's model, searched for once per
+// model and weapon suffix: the search compares every sequence's label
+// without regard to case, and the body animation asks every frame.
+int CachedSequence(CBasePlayer* player, int slot) {
+    PlayerSequenceCache& cache = player->m_sequenceCache;
+    void* model = GET_STUDIO_HEADER(player->edict());
+    const int modelIndex = player->m_pevSelf->modelindex;
+    const char* suffix = player->m_szWeaponAnimSuffix;
+    if (cache.model != model || cache.modelIndex != modelIndex ||
+        std::strncmp(cache.suffix, suffix, PLAYER_ANIM_SUFFIX_LEN - 1) != 0) {
+        cache.model = model;
+        cache.modelIndex = modelIndex;
+        std::memcpy(cache.suffix, suffix, PLAYER_ANIM_SUFFIX_LEN - 1);
+        cache.suffix[PLAYER_ANIM_SUFFIX_LEN - 1] = '\0';
+        cache.known = 0;
+    }
+    const int bit = 1 << slot;
+    if (!(cache.known & bit)) {
+        char name[kNameLength];
+        const CachedName& n = kCachedNames[slot];
+        if (n.withSuffix)
+            std::snprintf(name, sizeof(name), "%s%.*s", n.prefix, PLAYER_ANIM_SUFFIX_LEN - 1, suffix);
+        else
+            std::snprintf(name, sizeof(name), "%s", n.prefix);
+        cache.sequence[slot] = ::LookupSequence(model, name);
+        cache.known |= bit;
+    }
+    return cache.sequence[slot];
+}
+
 // "prefix" + the weapon's suffix; sequence 0 when the model has no such sequence.
-int WeaponSequence(CBasePlayer* player, const char* prefix) {
-    char name[kNameLength];
-    std::snprintf(name, sizeof(name), "%s%.*s", prefix, PLAYER_ANIM_SUFFIX_LEN - 1, player->m_szWeaponAnimSuffix);
-    const int sequence = player->LookupSequence(name);
+int WeaponSequence(CBasePlayer* player, int slot) {
+    const int sequence = CachedSequence(player, slot);
     return sequence == -1 ? 0 : sequence;
 }
 
@@ -72,7 +111,7 @@ void CBasePlayer::SetAnimation(PLAYER_ANIM anim) {
     int desired = 0;
     switch (m_IdealActivity) {
     case ACT_RANGE_ATTACK1:
-        desired = WeaponSequence(this, Ducking(vars) ? "crouch_shoot_" : "ref_shoot_");
+        desired = WeaponSequence(this, Ducking(vars) ? kCrouchShoot : kRefShoot);
         if (vars->sequence != desired || !m_fSequenceLoops) vars->frame = 0;
         if (!m_fSequenceLoops) vars->effects |= EF_NOINTERP;
         m_Activity = m_IdealActivity;
@@ -81,7 +120,7 @@ void CBasePlayer::SetAnimation(PLAYER_ANIM anim) {
         break;
     case ACT_WALK:
         if (m_Activity != ACT_RANGE_ATTACK1 || m_fSequenceFinished) {
-            desired = WeaponSequence(this, Ducking(vars) ? "crouch_aim_" : "ref_aim_");
+            desired = WeaponSequence(this, Ducking(vars) ? kCrouchAim : kRefAim);
             m_Activity = ACT_WALK;
         } else {
             desired = vars->sequence;  // let the shot finish
@@ -106,7 +145,7 @@ void CBasePlayer::SetAnimation(PLAYER_ANIM anim) {
     else if (speed > 0)
         vars->gait_sequence = LookupActivity(ACT_WALK);
     else
-        vars->gait_sequence = LookupSequence("deep_idle");
+        vars->gait_sequence = CachedSequence(this, kDeepIdle);
 
     if (vars->sequence == desired) return;
     vars->sequence = desired;

@@ -131,5 +131,30 @@ TEST_F(Animation, AFrozenPlayerIsTreatedAsIdleAtRest) {
     EXPECT_EQ(v_->flags & FL_FROZEN, 0);
 }
 
+// The sequences found by name are kept for the model and the weapon: a new
+// weapon, or a new model, has its own looked up.
+TEST_F(Animation, TheSequencesFollowTheWeaponAndTheModel) {
+    v_->velocity = Vector(100, 0, 0);
+    p_->SetAnimation(PLAYER_WALK);
+    ASSERT_EQ(v_->sequence, Seq("ref_aim_mp5"));
+    ASSERT_NE(Seq("ref_aim_mp5"), Seq("ref_aim_shotgun"));
+
+    std::strcpy(p_->m_szWeaponAnimSuffix, "shotgun");
+    p_->SetAnimation(PLAYER_WALK);
+    EXPECT_EQ(v_->sequence, Seq("ref_aim_shotgun"));
+
+    SET_MODEL(p_->edict(), "models/hgibs.mdl");  // no aiming sequence: the first one
+    ASSERT_EQ(Seq("ref_aim_shotgun"), -1);
+    v_->velocity = Vector();
+    p_->SetAnimation(PLAYER_WALK);
+    EXPECT_EQ(v_->sequence, 0);
+    EXPECT_EQ(v_->gait_sequence, -1) << "no deep_idle in this model either";
+
+    SET_MODEL(p_->edict(), "models/player.mdl");
+    p_->SetAnimation(PLAYER_WALK);
+    EXPECT_EQ(v_->sequence, Seq("ref_aim_shotgun"));
+    EXPECT_EQ(v_->gait_sequence, Seq("deep_idle"));
+}
+
 }  // namespace
 }  // namespace player_test
