@@ -10,7 +10,3 @@
 // ---- placeholders until chat and the client commands exist ------------------------------
 void ClientCommand(edict_s*) {}
 void ClientUserInfoChanged(edict_s*, char*) {}
-
-// ---- placeholders until the runes ------------------------------------------------------
-// No player carries a rune yet.
-int PlayerRune(CBaseEntity*) { return 0; }

@@ -10,6 +10,7 @@
 #include "player/player_placeholders.h"
 #include "player/user_messages.h"
 #include "rules/gamerules.h"
+#include "weapons/SRL_rune.h"
 
 LINK_ENTITY_TO_CLASS(player, CBasePlayer)
 

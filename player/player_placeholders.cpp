@@ -1,6 +1,6 @@
 // Placeholders for the player's callees not written yet: damage
 // and death, protection and ticks, observers, the use key and auto-aim,
-// and the runes. Each does
+// and the typing camera. Each does
 // nothing harmful until its real definition replaces it here; the call
 // sites are final.
 #include "player/player.h"
@@ -65,6 +65,3 @@ void SRL_StartTypingCamera(CBasePlayer*) {}
 // ---- observers ---------------------------------------------------------------------------
 void CBasePlayer::Observer_HandleButtons() {}
 
-// ---- runes ---------------------------------------------------------------------------------
-// Marks the map's runes as made, so that later spawns do not ask again.
-void SRL_CreateRunes(CBasePlayer*, CBaseEntity*) { g_runes_exist = 1; }

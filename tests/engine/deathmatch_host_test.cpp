@@ -364,5 +364,96 @@ TEST_F(DeathmatchTest, APlayerUnderTheCrosshairIsIdentifiedWithHisState) {
     EXPECT_EQ(CentrePrints(a).back(), "\n") << "only the state text, here empty";
 }
 
+
+class Runes : public DeathmatchTest {
+protected:
+    // Only the crowbar rune, lasting two seconds and back after three.
+    void SetUp() override {
+        DeathmatchTest::SetUp();
+        for (const char* kind : {"gren", "357", "health", "armor", "shotty"})
+            S().Command(std::string("sr_rune_") + kind + " 0");
+        S().Command("sr_rune_cbar_t 2");
+        S().Command("sr_rune_cbar_r 3");
+    }
+    // A small room with one start: the rune comes back right onto it.
+    void StartCell() {
+        host::MapBuilder map;
+        map.Room(Vector(-128, -128, 0), Vector(128, 128, 128));
+        map.PointEntity("info_player_deathmatch", Vector(0, 0, 36));
+        ASSERT_TRUE(StartMap(map, "cell"));
+    }
+    std::vector<edict_s*> RuneEntities() { return S().FindByClass("rune"); }
+};
+
+TEST_F(Runes, TheFirstSpawnMakesTheRunesHiddenAtTheFirstStart) {
+    S().Command("sr_rune_cbar 2.5");  // 0, 1 and 2 are below 2.5
+    StartCell();
+    Join("alice");
+    const auto runes = RuneEntities();
+    ASSERT_EQ(runes.size(), 3u);
+    for (edict_s* e : runes) {
+        EXPECT_TRUE(e->vars.effects & EF_NODRAW) << "hidden until it materializes";
+        EXPECT_EQ(e->vars.renderfx, 19);
+        EXPECT_EQ(e->vars.rendercolor, Vector(255, 20, 20));
+        EXPECT_EQ(e->vars.movetype, MOVETYPE_BOUNCE);
+        EXPECT_EQ(e->vars.solid, SOLID_TRIGGER);
+    }
+    Join("bob");
+    EXPECT_EQ(RuneEntities().size(), 3u) << "only the map's first spawn makes runes";
+}
+
+// A rune is live from its creation: the player standing on the start
+// catches it before it ever shows.
+TEST_F(Runes, ARuneIsCaughtGivesItsLookAndTextEndsAndComesBack) {
+    S().Command("sr_spawnkilltime 0");
+    StartCell();
+    S().ClearSounds();
+    const int a = Join("alice");
+    const entvars_s& v = S().Edict(a)->vars;
+    RunFrames(5);
+    ASSERT_EQ(v.renderfx, 19) << "caught";
+    EXPECT_EQ(v.rendercolor, Vector(255, 20, 20));
+    EXPECT_EQ(v.renderamt, 10);
+    const auto texts = HudTexts(a);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "SUPER CROWBAR\nIncreased crowbar damage / infinite throws."),
+              texts.end());
+    auto played = [this](const std::string& sample, int entity) {
+        return std::count_if(S().Sounds().begin(), S().Sounds().end(), [&](const host::SoundRecord& s) {
+            return s.sample == sample && (entity < 0 || s.entity == entity);
+        });
+    };
+    EXPECT_EQ(played("items/gunpickup2.wav", a), 1);
+    ASSERT_EQ(RuneEntities().size(), 1u);
+    EXPECT_TRUE(RuneEntities()[0]->vars.effects & EF_NODRAW) << "the caught rune hides";
+
+    S().RunSeconds(2.1f);
+    EXPECT_EQ(v.renderfx, 0) << "the rune's two seconds are over";
+    EXPECT_EQ(v.renderamt, 0);
+    EXPECT_EQ(played("items/suitchargeok1.wav", -1), 0) << "not back yet";
+    S().RunSeconds(1.0f);
+    EXPECT_EQ(played("items/suitchargeok1.wav", -1), 1) << "back after three seconds";
+    EXPECT_EQ(v.renderfx, 19) << "right onto the start, and caught again";
+    EXPECT_EQ(played("items/gunpickup2.wav", a), 2);
+}
+
+TEST_F(Runes, AProtectedFreshSpawnCannotTakeARune) {
+    StartCell();  // 10 s of spawn protection
+    const int a = Join("alice");
+    S().RunSeconds(4);
+    EXPECT_NE(S().Edict(a)->vars.renderfx, 19);
+    for (const std::string& t : HudTexts(a)) EXPECT_EQ(t.find("SUPER CROWBAR"), std::string::npos);
+}
+
+TEST_F(Runes, AMapWithoutDeathmatchStartsHasNoRunes) {
+    host::MapBuilder map;
+    map.Room(Vector(-128, -128, 0), Vector(128, 128, 128));
+    map.PointEntity("info_player_start", Vector(0, 0, 36));
+    ASSERT_TRUE(StartMap(map, "nostarts"));
+    Join("alice");
+    S().RunSeconds(3);
+    EXPECT_TRUE(RuneEntities().empty());
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
 }  // namespace
 }  // namespace host_test

@@ -83,3 +83,5 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/ammo_box_test.cpp
   unit/srl_util_test.cpp
 )
+# Runes: point learning, random kinds, pick-up rules.
+target_sources(sorrel_unit_tests PRIVATE unit/runes_test.cpp)
