@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/const.h"
+#include "engine/world.h"
 #include "weapons_host.h"
 
 namespace weapons_test {
@@ -276,6 +277,49 @@ TEST_F(Inventory, AWeaponRemovedFromHandLeavesTheViewEmpty) {
     EXPECT_EQ(alice->RemovePlayerItem(gun), 0) << "no longer in its list";
     EXPECT_EQ(alice->HasPlayerItem(gun), 0);
     EXPECT_EQ(alice->HasNamedPlayerItem("weapon_testgun"), 0);
+}
+
+TEST_F(Inventory, ASprayLogoIsPaintedFrameByFrameATenthApart) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    alice->SetCustomDecalFrames(8);
+    EXPECT_EQ(alice->GetCustomDecalFrames(), -1);
+    alice->SetCustomDecalFrames(0);
+    EXPECT_EQ(alice->GetCustomDecalFrames(), -1);
+    alice->SetCustomDecalFrames(3);
+    S().SetPos(SlotOf(alice), Vector(450, 0, 36), Vector(0, 0, 0));
+    RunFrames(1);
+    S().Msgs().Clear();
+    Impulse(alice, 201);
+    Seconds(0.6f);
+    std::vector<int> frames;
+    std::vector<int> when;
+    for (const auto& m : S().Msgs().All()) {
+        if (m.type != SVC_TEMPENTITY || m.writes.empty() || m.writes[0].ivalue != TE_PLAYERDECAL) continue;
+        when.push_back(m.frame);
+        frames.push_back(m.writes.back().ivalue);
+    }
+    ASSERT_EQ(when.size(), 3u) << "three frames, then the can is gone";
+    EXPECT_EQ(when[1] - when[0], 10);
+    EXPECT_EQ(when[2] - when[1], 10);
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(Inventory, TheRemovalImpulseSparesPlayers) {
+    g_flWeaponCheat = 1;
+    CBasePlayer* alice = Join("alice");
+    ASSERT_NE(alice, nullptr);
+    S().SetPos(SlotOf(alice), Vector(-200, 0, 36), Vector(0, 0, 0));
+    CBasePlayer* bob = Join("bob");
+    ASSERT_NE(bob, nullptr);
+    S().SetPos(SlotOf(bob), Vector(0, 0, 36), Vector(0, 180, 0));
+    RunFrames(2);
+    ASSERT_EQ(alice->FindEntityForward(alice), bob);
+    Impulse(alice, 203);
+    RunFrames(5);
+    EXPECT_FALSE(bob->edict()->free);
+    EXPECT_NE(bob->m_pfnThink, static_cast<BASEPTR>(&CBaseEntity::SUB_Remove));
+    g_flWeaponCheat = 0;
 }
 
 }  // namespace

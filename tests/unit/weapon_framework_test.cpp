@@ -374,6 +374,47 @@ TEST_F(Framework, ATakenWeaponRespawnsHiddenAndMaterializesAtTheRulesTime) {
     EXPECT_TRUE(chime);
 }
 
+TEST_F(Framework, APredictingClientGetsTheWeaponRecordsAndTheActiveWeaponInItsClientData) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    S().SetPredicts(SlotOf(alice), true);
+    CTestGun* gun = static_cast<CTestGun*>(Give(alice, "weapon_testgun"));
+    ASSERT_NE(Give(alice, "weapon_testcharge"), nullptr);
+    alice->SelectItem("weapon_testgun");
+    ASSERT_NE(gun, nullptr);
+    gun->m_iClip = 7;
+    gun->m_flNextPrimaryAttack = -3.0f;
+    RunFrames(2);
+    const host::NetworkPicture* picture = S().Picture(SlotOf(alice));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->sendWeapons);
+    const weapon_data_s& record = picture->weapons[kGunId];
+    EXPECT_EQ(record.weapon_id, kGunId);
+    EXPECT_EQ(record.clip, 7);
+    EXPECT_FLOAT_EQ(record.next_primary_attack, -0.001f) << "raised to the floor the client expects";
+    EXPECT_EQ(picture->weapons[kChargeId].weapon_id, 0) << "a weapon on absolute timers is not predicted";
+    EXPECT_EQ(picture->clientData.active_weapon_id, kGunId);
+    EXPECT_FLOAT_EQ(picture->clientData.user_vec4.x, 1.0f) << "its primary ammunition index";
+    EXPECT_FLOAT_EQ(picture->clientData.user_vec4.y, 6.0f) << "and the count of it";
+    EXPECT_FLOAT_EQ(picture->clientData.user_vec1.x, 6.0f) << "the 9 mm count";
+}
+
+TEST_F(Framework, AWeaponRefusedAtTheCarryLimitLeavesNoBitBehind) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    alice->m_rgAmmo[2] = 10;  // the most charges
+    CBaseEntity* charge = Place("weapon_testcharge", alice->m_pevSelf->origin);
+    ASSERT_NE(charge, nullptr);
+    EXPECT_EQ(alice->AddPlayerItem(static_cast<CBasePlayerItem*>(charge)), 0);
+    EXPECT_FALSE(alice->m_pevSelf->weapons & (1 << kChargeId));
+    EXPECT_EQ(Carried(alice, "weapon_testcharge"), nullptr);
+
+    alice->m_rgAmmo[2] = 0;
+    CBasePlayerItem* first = Give(alice, "weapon_testcharge");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(alice->m_pevSelf->weapons & (1 << kChargeId));
+}
+
 TEST_F(Framework, TheItemAndWeaponTablesRoundTripInOrderAfterTheAnimatingChunks) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);

@@ -109,6 +109,11 @@ void CTestCharge::PrimaryAttack() {
 
 void CTestCharge::WeaponIdle() { gChargeCalls.idle++; }
 
+int CTestCharge::AddWeapon() {
+    if (m_pPlayer && m_iPrimaryAmmoType > 0 && m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType] >= iMaxAmmo1()) return 0;
+    return CBasePlayerWeapon::AddWeapon();
+}
+
 // Registers the test weapons while the level loads, as the level precache
 // registers the game's own.
 class CTestWeaponRegistry : public CPointEntity {

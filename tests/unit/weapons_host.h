@@ -61,6 +61,8 @@ public:
     int Deploy() override;
     void PrimaryAttack() override;
     void WeaponIdle() override;
+    // Refused while the player already carries the most charges.
+    int AddWeapon() override;
 };
 
 // Single play with switchable answers, recording the weapon questions.
