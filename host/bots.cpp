@@ -363,7 +363,7 @@ void Clients::SteerBot(int slot) {
     const QuietTraces quiet(r_.globals);
 
     if (!b.started) {
-        Start(b, r_.options.seed, r_.userIds[static_cast<std::size_t>(slot)], now);
+        Start(b, r_.options.seed, s.userId, now);
         b.messagesSeen = r_.messages.All().size();
     } else if (now < b.lastSteer) {
         Reschedule(b, now);

@@ -82,9 +82,41 @@ bool Clients::Connected(int slot) const {
     return slot >= 1 && slot < static_cast<int>(slots_.size()) && slots_[static_cast<std::size_t>(slot)].connected;
 }
 
+bool Clients::EngineConnected(int slot) const {
+    if (slot < 1 || slot >= static_cast<int>(slots_.size())) return false;
+    const Slot& s = slots_[static_cast<std::size_t>(slot)];
+    return s.connected || s.standIn;
+}
+
+void Clients::MarkStandIn(int slot) {
+    if (slot >= 1 && slot < static_cast<int>(slots_.size())) slots_[static_cast<std::size_t>(slot)].standIn = true;
+}
+
+char* Clients::UserInfo(int slot) {
+    if (slot < 1 || slot >= static_cast<int>(slots_.size())) return nullptr;
+    return slots_[static_cast<std::size_t>(slot)].userInfo.data();
+}
+
+char* Clients::MovementInfo(int slot) {
+    if (slot < 1 || slot >= static_cast<int>(slots_.size())) return nullptr;
+    return slots_[static_cast<std::size_t>(slot)].movementInfo.data();
+}
+
+int Clients::UserId(int slot) const { return EngineConnected(slot) ? slots_[static_cast<std::size_t>(slot)].userId : -1; }
+
+const std::string& Clients::AuthId(int slot) const {
+    static const std::string none;
+    return EngineConnected(slot) ? slots_[static_cast<std::size_t>(slot)].authId : none;
+}
+
+char* Clients::EmptyInfo() {
+    emptyInfo_.fill('\0');
+    return emptyInfo_.data();
+}
+
 bool Clients::InServer(int slot) const { return Connected(slot) && slots_[static_cast<std::size_t>(slot)].inServer; }
 bool Clients::Receives(int slot) const {
-    return r_.ClientConnected(slot) && !(Connected(slot) && !slots_[static_cast<std::size_t>(slot)].inServer);
+    return EngineConnected(slot) && !(Connected(slot) && !slots_[static_cast<std::size_t>(slot)].inServer);
 }
 
 bool Clients::IsBot(int slot) const { return Connected(slot) && slots_[static_cast<std::size_t>(slot)].bot; }
@@ -103,7 +135,7 @@ const std::string& Clients::Name(int slot) const {
 
 int Clients::FindByUserId(int userId) const {
     for (int i = 1; i < static_cast<int>(slots_.size()); ++i)
-        if (Connected(i) && r_.userIds[static_cast<std::size_t>(i)] == userId) return i;
+        if (Connected(i) && slots_[static_cast<std::size_t>(i)].userId == userId) return i;
     return -1;
 }
 
@@ -134,11 +166,6 @@ void Clients::ClearSlot(int slot) {
     Slot fresh;
     fresh.listening.fill(-1);
     slots_[index] = std::move(fresh);
-    r_.clientConnected[index] = false;
-    r_.infoBuffers[index].fill('\0');
-    r_.movementInfo[index].fill('\0');
-    r_.userIds[index] = -1;
-    r_.authIds[index].clear();
     // Nobody keeps listening to a slot that left.
     for (Slot& other : slots_) other.listening[index] = -1;
 }
@@ -161,7 +188,7 @@ int Clients::Connect(const std::string& requested, const InfoKeys& keys, const C
     }
 
     // The user info, checked whole before anything changes.
-    std::array<char, Runtime::kInfoSize> info{};
+    InfoText info{};
     if (!InfoSetValue(info.data(), info.size(), "name", name.c_str())) return refuse("bad name");
     for (const auto& [key, value] : keys) {
         if (key == "name") continue;
@@ -193,10 +220,9 @@ int Clients::Connect(const std::string& requested, const InfoKeys& keys, const C
     s.bot = options.bot;
     s.predicts = options.bot;  // a bot reads its weapons from the predicted weapon records
     s.connected = true;  // the user id, auth id and info answer during ClientConnect
-    r_.clientConnected[index] = true;
-    r_.infoBuffers[index] = info;
-    r_.userIds[index] = userId;
-    r_.authIds[index] = authId;
+    s.userInfo = info;
+    s.userId = userId;
+    s.authId = authId;
     Occupy(slot);
     edict_s* e = r_.EdictAt(slot);
 
@@ -263,8 +289,8 @@ bool Clients::SetInfo(int slot, const std::string& key, const std::string& value
         if (v.empty()) return fail("empty name");
         if (v.size() > kMaxNameLength) v.resize(kMaxNameLength);
     }
-    char* buffer = r_.infoBuffers[static_cast<std::size_t>(slot)].data();
-    if (!InfoSetValue(buffer, Runtime::kInfoSize, key.c_str(), v.c_str()))
+    char* buffer = slots_[static_cast<std::size_t>(slot)].userInfo.data();
+    if (!InfoSetValue(buffer, kInfoTextSize, key.c_str(), v.c_str()))
         return fail("refused ('\\' or '\"', or the user info would not fit)");
     edict_s* e = r_.EdictAt(slot);
     // The module compares the new info with the old net name first.
@@ -305,7 +331,7 @@ bool Clients::SetPos(int slot, const Vector& origin, const Vector* viewAngles) {
 
 bool Clients::SetAuthId(int slot, const std::string& id) {
     if (!Connected(slot)) return false;
-    r_.authIds[static_cast<std::size_t>(slot)] = id;
+    slots_[static_cast<std::size_t>(slot)].authId = id;
     return true;
 }
 
@@ -363,7 +389,7 @@ bool Clients::Ban(float minutes, const std::string& id, bool kick, std::string* 
             if (error) *error = "no client " + id;
             return false;
         }
-        target = r_.authIds[static_cast<std::size_t>(slot)];
+        target = slots_[static_cast<std::size_t>(slot)].authId;
     }
     if (!PlainId(target) || !(minutes >= 0.f)) {
         if (error) *error = "refused id \"" + target + "\"";
@@ -380,7 +406,7 @@ bool Clients::Ban(float minutes, const std::string& id, bool kick, std::string* 
     entry->expires = HostSeconds() + static_cast<double>(minutes) * 60.0;
     if (kick) {
         for (int i = 1; i < static_cast<int>(slots_.size()); ++i)
-            if (Connected(i) && r_.authIds[static_cast<std::size_t>(i)] == target) Drop(i, "Banned");
+            if (Connected(i) && slots_[static_cast<std::size_t>(i)].authId == target) Drop(i, "Banned");
     }
     return true;
 }
@@ -403,7 +429,7 @@ std::vector<std::string> Clients::Scoreboard() const {
         const edict_s* e = r_.EdictAt(i);
         char line[160];
         std::snprintf(line, sizeof(line), "%-31s #%-4d frags %4d deaths %4d\n", slots_[static_cast<std::size_t>(i)].name.c_str(),
-                      r_.userIds[static_cast<std::size_t>(i)], static_cast<int>(e->vars.frags),
+                      slots_[static_cast<std::size_t>(i)].userId, static_cast<int>(e->vars.frags),
                       slots_[static_cast<std::size_t>(i)].deaths);
         lines.push_back(line);
     }
@@ -419,8 +445,8 @@ std::vector<std::string> Clients::StatusLines() const {
         const edict_s* e = r_.EdictAt(i);
         char line[256];
         std::snprintf(line, sizeof(line), "#%-4d %2d \"%s\" %s frags %d deaths %d%s%s\n",
-                      r_.userIds[static_cast<std::size_t>(i)], i, s.name.c_str(),
-                      r_.authIds[static_cast<std::size_t>(i)].c_str(), static_cast<int>(e->vars.frags), s.deaths,
+                      slots_[static_cast<std::size_t>(i)].userId, i, s.name.c_str(),
+                      slots_[static_cast<std::size_t>(i)].authId.c_str(), static_cast<int>(e->vars.frags), s.deaths,
                       s.inServer ? "" : " (connecting)", s.bot ? " bot" : "");
         lines.push_back(line);
     }

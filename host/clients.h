@@ -23,6 +23,7 @@
 #include "common/engine_api.h"
 #include "common/network.h"
 #include "common/usercmd.h"
+#include "info_buffer.h"
 
 struct pmove_s;
 
@@ -100,6 +101,13 @@ public:
     int Find(const std::string& which) const;
     int FindByUserId(int userId) const;
     bool Connected(int slot) const;
+    // Connected as the engine's operations count it: admitted by
+    // ClientConnect, or a stand-in (MarkStandIn).
+    bool EngineConnected(int slot) const;
+    // White-box tests standing in for the client code: the slot counts as
+    // connected for the engine's operations (user info, user id, messages),
+    // while connections, player frames and the network build leave it alone.
+    void MarkStandIn(int slot);
     bool InServer(int slot) const;  // put in this level
     // Messages reach a connected slot, except a client still waiting to be put in.
     bool Receives(int slot) const;
@@ -118,7 +126,16 @@ public:
     bool SetPredicts(int slot, bool predicts);
     bool Predicts(int slot) const;
 
-    // What the engine keeps per client for the module.
+    // What the engine keeps per client for the module, by slot (null outside
+    // 1..max_clients). The user id and the auth id answer for an
+    // engine-connected slot only (-1 and "" otherwise).
+    char* UserInfo(int slot);
+    char* MovementInfo(int slot);
+    int UserId(int slot) const;
+    const std::string& AuthId(int slot) const;
+    // The shared empty user info of anything that is not a client: cleared
+    // on every call, so a write cannot stick.
+    char* EmptyInfo();
     int ViewEntity(int slot) const;  // 0 normal view
     bool Crosshair(int slot, float& pitch, float& yaw) const;
     int Listening(int receiver, int sender) const;  // -1 never set
@@ -158,8 +175,14 @@ public:
     std::uint64_t operationCallsInMove = 0;
 
 private:
+    using InfoText = std::array<char, kInfoTextSize>;
     struct Slot {
         bool connected = false;  // ClientConnect admitted it
+        bool standIn = false;    // MarkStandIn
+        InfoText userInfo{};
+        InfoText movementInfo{};
+        int userId = -1;
+        std::string authId;
         bool inServer = false;   // ClientPutInServer ran this level
         bool bot = false;
         bool predicts = false;
@@ -198,6 +221,7 @@ private:
 
     Runtime& r_;
     std::vector<Slot> slots_;  // by slot number; 0 unused
+    InfoText emptyInfo_{};
     std::vector<BanEntry> bans_;
     int nextUserId_ = 1;
     std::size_t textsSeen_ = 0;     // client texts already scanned for "drop"

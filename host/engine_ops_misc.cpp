@@ -137,18 +137,10 @@ int IsMapValid(const char* name) {
 }
 
 // Info buffers: clients own theirs; anything else reads as empty.
-char* ClientInfo(Runtime& r, const edict_s* e) {
-    const int number = r.NumberOf(e);
-    if (number < 1 || number > r.MaxClients() || !r.ClientConnected(number)) return nullptr;
-    return r.infoBuffers[static_cast<std::size_t>(number)].data();
-}
-
 char* GetInfoBuffer(edict_s* e) {
     Runtime& r = R();
-    if (char* info = ClientInfo(r, e)) return info;
-    // A shared empty text: cleared on every call, so a write cannot stick.
-    r.emptyInfo.fill('\0');
-    return r.emptyInfo.data();
+    const int number = r.NumberOf(e);
+    return r.clients.EngineConnected(number) ? r.clients.UserInfo(number) : r.clients.EmptyInfo();
 }
 
 const char* InfoKeyValue(const char* buffer, const char* key) { return InfoValueAnswer(buffer, key); }
@@ -156,13 +148,13 @@ const char* InfoKeyValue(const char* buffer, const char* key) { return InfoValue
 void SetClientKeyValue(int client, char* buffer, const char* key, const char* value) {
     Runtime& r = R();
     if (!buffer || !key) return;
-    if (buffer == r.emptyInfo.data()) return;
-    if (client < 1 || client > r.MaxClients() || buffer != r.infoBuffers[static_cast<std::size_t>(client)].data()) {
+    if (buffer == r.clients.EmptyInfo()) return;
+    if (!r.clients.UserInfo(client) || buffer != r.clients.UserInfo(client)) {
         // Only a buffer of known size may be written.
         r.EngineError("SetClientKeyValue: not that client's info buffer");
         return;
     }
-    if (!InfoSetValue(buffer, Runtime::kInfoSize, key, value ? value : ""))
+    if (!InfoSetValue(buffer, kInfoTextSize, key, value ? value : ""))
         r.EngineError(std::string("SetClientKeyValue: refused \"") + key + "\"");
 }
 
@@ -172,32 +164,26 @@ void SetMovementInfoKey(const edict_s* client, const char* key, const char* valu
     Runtime& r = R();
     r.Record("SetMovementInfoKey", {static_cast<float>(client ? r.NumberOf(client) : -1)},
              std::string(key ? key : "") + "=" + (value ? value : ""));
-    const int number = r.NumberOf(client);
-    if (number < 1 || number > r.MaxClients() || !key) return;
-    char* buffer = r.movementInfo[static_cast<std::size_t>(number)].data();
-    if (!InfoSetValue(buffer, Runtime::kInfoSize, key, value ? value : ""))
+    char* buffer = r.clients.MovementInfo(r.NumberOf(client));
+    if (!buffer || !key) return;
+    if (!InfoSetValue(buffer, kInfoTextSize, key, value ? value : ""))
         r.EngineError(std::string("SetMovementInfoKey: refused \"") + key + "\"");
 }
 
 const char* GetMovementInfo(const edict_s* client) {
     Runtime& r = R();
-    const int number = r.NumberOf(client);
-    if (number < 1 || number > r.MaxClients()) return "";
-    return r.movementInfo[static_cast<std::size_t>(number)].data();
+    const char* info = r.clients.MovementInfo(r.NumberOf(client));
+    return info ? info : "";
 }
 
 int GetPlayerUserId(edict_s* e) {
     Runtime& r = R();
-    const int number = r.NumberOf(e);
-    if (number < 1 || number > r.MaxClients() || !r.ClientConnected(number)) return -1;
-    return r.userIds[static_cast<std::size_t>(number)];
+    return r.clients.UserId(r.NumberOf(e));
 }
 
 const char* GetPlayerAuthId(edict_s* e) {
     Runtime& r = R();
-    const int number = r.NumberOf(e);
-    if (number < 1 || number > r.MaxClients() || !r.ClientConnected(number)) return "";
-    return r.authIds[static_cast<std::size_t>(number)].c_str();
+    return r.clients.AuthId(r.NumberOf(e)).c_str();
 }
 
 int IsDedicatedServer() { return R().dedicated ? 1 : 0; }

@@ -167,7 +167,7 @@ void Runtime::RegisterCommands() {
         char text[256];
         int clients = 0;
         for (int i = 1; i <= maxClients_; ++i)
-            if (ClientConnected(i)) ++clients;
+            if (this->clients.EngineConnected(i)) ++clients;
         std::snprintf(text, sizeof(text), "map: %s\ntime: %.2f\nedicts: %d used of %d\nclients: %d of %d\n",
                       levelActive_ ? mapName_.c_str() : "(none)", static_cast<double>(globals.time), UsedCount(),
                       maxEntities_, clients, maxClients_);

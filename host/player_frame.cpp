@@ -601,7 +601,7 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     pm.user_vec4 = v.user_vec4;
     pm.cmd = cmd;
     pm.touch_count = 0;
-    std::snprintf(pm.physics_info, sizeof(pm.physics_info), "%s", r.movementInfo[static_cast<std::size_t>(slot)].data());
+    std::snprintf(pm.physics_info, sizeof(pm.physics_info), "%s", MovementInfo(slot));
     pm.settings = &g_settings;
 
     if (beforeMove) beforeMove(pm);

@@ -75,20 +75,13 @@ Runtime::Runtime(const Options& opts)
     globals.max_entities = maxEntities_;
     globals.string_base = arena_;
 
-    const std::size_t slots = static_cast<std::size_t>(maxClients_) + 1;
-    clientConnected.assign(slots, false);
-    infoBuffers.assign(slots, std::array<char, kInfoSize>{});
-    movementInfo.assign(slots, std::array<char, kInfoSize>{});
-    userIds.assign(slots, -1);
-    authIds.assign(slots, std::string());
-
     allVisible.assign(static_cast<std::size_t>(maxEntities_ + 7) / 8 + 4, 0xFF);
 
     messages.receiversFor = [](int dest, int target, void* user) {
         return static_cast<const Runtime*>(user)->MessageReceivers(dest, target);
     };
     messages.slotInUse = [](int target, void* user) {
-        return static_cast<const Runtime*>(user)->ClientConnected(target);
+        return static_cast<const Runtime*>(user)->clients.EngineConnected(target);
     };
     messages.receiversUser = this;
 

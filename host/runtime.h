@@ -18,7 +18,6 @@
 #include "common/entry_api.h"
 #include "console.h"
 #include "files.h"
-#include "info_buffer.h"
 #include "log.h"
 #include "messages.h"
 #include "random.h"
@@ -211,19 +210,8 @@ public:
     std::array<std::string, 64> lightStyles;
     std::map<std::string, int> extraDecals;  // test-set decal indices
     std::vector<unsigned char> allVisible;   // the every-entity visible and audible set
-    // Clients: slots 1..max_clients (filled by the client code; none yet).
-    static constexpr std::size_t kInfoSize = kInfoTextSize;
-    bool ClientConnected(int number) const {
-        return number >= 1 && number <= maxClients_ && clientConnected[static_cast<std::size_t>(number)];
-    }
-    std::vector<bool> clientConnected;
     // The connected clients a message of this destination reaches.
     std::vector<int> MessageReceivers(int dest, int target) const;
-    std::vector<std::array<char, kInfoSize>> infoBuffers;   // user info by slot
-    std::vector<std::array<char, kInfoSize>> movementInfo;  // movement info by slot
-    std::array<char, kInfoSize> emptyInfo{};                // what non-clients get
-    std::vector<int> userIds;
-    std::vector<std::string> authIds;
     int currentPlayer = -1;  // GetCurrentPlayer during the network build
     Clients clients{*this};  // connections, player frames, network build (clients.h)
     bool dedicated = true;

@@ -51,7 +51,7 @@ int Server::FindClient(const std::string& nameOrUserId) const { return runtime_-
 int Server::ClientByUserId(int userId) const { return runtime_->clients.FindByUserId(userId); }
 edict_s* Server::ClientEdict(int slot) { return runtime_->clients.Connected(slot) ? runtime_->EdictAt(slot) : nullptr; }
 int Server::UserId(int slot) const {
-    return runtime_->clients.Connected(slot) ? runtime_->userIds[static_cast<std::size_t>(slot)] : -1;
+    return runtime_->clients.Connected(slot) ? runtime_->clients.UserId(slot) : -1;
 }
 bool Server::InServer(int slot) const { return runtime_->clients.InServer(slot); }
 

@@ -14,7 +14,7 @@ namespace {
 class MessageFields : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int slot : {1, 3}) server.Internals().clientConnected[static_cast<std::size_t>(slot)] = true;
+        for (int slot : {1, 3}) server.Internals().clients.MarkStandIn(slot);
     }
     enginefuncs_s& E() { return server.Engine(); }
     const host::RecordedMessage& Last() { return server.Msgs().All().back(); }

@@ -21,7 +21,7 @@ edict_s* LinkedHostTest::PrepareClientSlot(int slot) {
     e->vars.containing_edict = e;
     e->vars.classname = S().AllocString("player");
     e->vars.flags = FL_CLIENT;
-    R().clientConnected[static_cast<std::size_t>(slot)] = true;
+    R().clients.MarkStandIn(slot);
     return e;
 }
 
