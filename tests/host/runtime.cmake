@@ -14,6 +14,8 @@ target_sources(sorrel_tests PRIVATE
   host/trace_ops_test.cpp)
 # Clients: connections, commands, bans, the network build; movement through the real module.
 target_sources(sorrel_tests PRIVATE host/clients_test.cpp host/player_movement_test.cpp)
+# A bot's weapon switch, read from its network picture and messages.
+target_sources(sorrel_tests PRIVATE host/bot_weapons_test.cpp)
 
 # A module with no game logic, for the host's own mechanics; and the same
 # module refusing every interface version.
