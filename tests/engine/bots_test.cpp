@@ -230,6 +230,22 @@ TEST_F(BotsTest, WandersWhenAloneAndJumpsNowAndThen) {
     EXPECT_LE(jumps, 10);
 }
 
+TEST_F(BotsTest, ADeadBotPressesAttackToRespawn) {
+    ASSERT_TRUE(StartMap(SplitRoom()));
+    S().Command("mp_forcerespawn 0");
+    const int idle = Join("Idle", false, Vector(-400, 160, kStand));
+    const int bot = Join("Hunter", true, Vector(-200, -160, kStand), 0.f);
+    RunFrames(200);  // past the spawn's pause before "kill" is taken
+    for (int slot : {idle, bot}) {
+        ASSERT_TRUE(S().ClientCommand(slot, "kill"));
+        ASSERT_NE(V(slot).deadflag, 0.f) << "slot " << slot << " died";
+    }
+    RunFrames(300);
+    EXPECT_EQ(V(bot).deadflag, 0.f) << "the bot pressed attack and respawned";
+    EXPECT_GT(V(bot).health, 0.f);
+    EXPECT_NE(V(idle).deadflag, 0.f) << "without a press nobody respawns";
+}
+
 TEST_F(BotsTest, EightBotsOnABundledMapWalkTurnAndAttack) {
     ASSERT_TRUE(S().StartMap("sorrel_cistern"));
     constexpr int kBots = 8;
