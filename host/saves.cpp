@@ -8,6 +8,7 @@
 // state first, then every saved edict created in its own slot with its
 // class's object, and only then DispatchRestore for each, so references
 // between entities find their edicts and objects.
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <vector>
@@ -115,6 +116,11 @@ bool Runtime::LoadGame(const std::string& name, std::string& error) {
     std::string reason;
     // Checked whole before anything changes: a damaged file leaves the running level alone.
     if (!DecodeSavedGame(bytes, maxEntities_, game, reason)) return fail(file + " is damaged: " + reason);
+    // Every level runs on its world: a game without one cannot be loaded.
+    bool hasWorld = false;
+    for (const SavedRow& row : game.rows)
+        if (row.id == 0) hasWorld = row.className == "worldspawn";
+    if (!hasWorld) return fail(file + " is damaged: it holds no world");
 
     if (Busy()) {
         // Not in the middle of a frame: the load replaces any level change asked for in it.
@@ -175,6 +181,7 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
         if (row.id != 0) {
             if (!e->free) continue;  // cannot happen after a level clear; never overwrite
             e->free = 0;
+            highWater_ = std::max(highWater_, row.id);
         }
         e->vars.classname = table[i].classname;
         if (!RunFactory(e, row.className.c_str())) {
@@ -182,7 +189,11 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
             std::snprintf(note, sizeof(note), "load: the module has no class \"%s\"; entity %d left out\n",
                           row.className.c_str(), row.id);
             log.Print(note);
-            if (row.id != 0) FreeEdict(e);
+            if (row.id == 0) {
+                globals.save_data = nullptr;
+                return false;
+            }
+            FreeEdict(e);
             continue;
         }
         table[i].edict = e;

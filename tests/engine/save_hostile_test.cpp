@@ -127,6 +127,47 @@ TEST_F(SaveHostileTest, AWorldThatCannotBeRestoredRefusesTheLoadAndTheServerRuns
     }
 }
 
+TEST_F(SaveHostileTest, AGameWithoutItsWorldIsRefusedBeforeTheLevelChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(host::SavedGame&)> damage;
+    };
+    const Case cases[] = {
+        {"the world row names another class", [](host::SavedGame& g) {
+             for (host::SavedRow& row : g.rows)
+                 if (row.id == 0) row.className = "info_null";
+         }},
+        {"the world row names no class of the module", [](host::SavedGame& g) {
+             for (host::SavedRow& row : g.rows)
+                 if (row.id == 0) row.className = "worldmodel";
+         }},
+        {"no world row", [](host::SavedGame& g) {
+             for (std::size_t i = 0; i < g.rows.size(); ++i)
+                 if (g.rows[i].id == 0) g.rows.erase(g.rows.begin() + static_cast<std::ptrdiff_t>(i));
+         }},
+    };
+    const int slot = S().AddClient("Keeper");
+    ASSERT_GT(slot, 0);
+    RunFrames(3);
+    const host::SavedGame intact = SaveAndRead("whole");
+    ASSERT_TRUE(S().ChangeLevelText("running", Room().Text()));
+    ASSERT_NE(Spawn("info_landmark", {{"targetname", "here"}}), nullptr);
+    RunFrames(3);
+    for (const Case& c : cases) {
+        host::SavedGame game = intact;
+        c.damage(game);
+        Write("worldless", game);
+        S().Logs().Clear();
+        EXPECT_FALSE(S().Load("worldless")) << c.what;
+        EXPECT_TRUE(Saw("ERROR: load: save/worldless.sav is damaged: it holds no world")) << c.what;
+        EXPECT_EQ(R().MapName(), "running") << c.what;
+        EXPECT_EQ(S().FindByTargetname("here").size(), 1u) << c.what;
+        RunFrames(5);
+        EXPECT_TRUE(S().InServer(slot)) << c.what;
+        EXPECT_TRUE(NoEngineErrors()) << c.what << ": " << S().Logs().EngineErrors()[0];
+    }
+}
+
 TEST_F(SaveHostileTest, AnEntityWithAVectorThatIsNotANumberIsLeftOut) {
     edict_s* odd = Spawn("info_landmark", {{"targetname", "odd"}, {"origin", "1 2 3"}, {"angles", "0 90 0"}});
     edict_s* even = Spawn("info_landmark", {{"targetname", "even"}, {"origin", "4 5 6"}});
