@@ -22,6 +22,7 @@ void Runtime::ClearLevel() {
     }
     // The clock restarts: old free times would block slots for a whole level.
     freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
+    highWater_ = 0;
     levelActive_ = false;
     precaches.clear();
     unknownModelsWarned.clear();

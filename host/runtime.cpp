@@ -1,6 +1,7 @@
 // The runtime's own state: construction, the string arena and the edicts.
 #include "runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,7 +214,7 @@ int Runtime::NumberOf(const edict_s* e) const {
 }
 
 int Runtime::HighestUsed() const {
-    for (int i = maxEntities_ - 1; i >= 0; --i)
+    for (int i = std::max(highWater_, maxClients_); i >= 0; --i)
         if (!edicts_[i].free) return i;
     return -1;
 }
@@ -233,6 +234,7 @@ edict_s* Runtime::CreateEntity() {
         if (freed >= 0.0 && levelTime_ - freed < kReuseDelay - 1e-9) continue;
         ZeroVars(e);
         e->free = 0;
+        highWater_ = std::max(highWater_, i);
         return e;
     }
     char reason[96];

@@ -259,6 +259,9 @@ private:
     int maxClients_ = 0;
     edict_s* edicts_ = nullptr;
     std::vector<double> freedAt_;  // level time of the last free; < 0: never this level
+    // The highest slot handed out this level beyond the client slots (CreateEntity,
+    // a restore): HighestUsed looks no higher.
+    int highWater_ = 0;
 
     char* arena_ = nullptr;
     std::size_t arenaSize_ = 0, arenaUsed_ = 0;
