@@ -274,7 +274,7 @@ std::map<int, Figure> ModuleInstructions(const Profile& profile, const std::stri
     return figures;
 }
 
-std::string FirstDump(const std::string& base) { return base + ".1"; }
+std::string Dump(const std::string& base, int n) { return base + "." + std::to_string(n); }
 
 void DumpNow(const char* reason) {
 #if SORREL_BENCH_CALLGRIND

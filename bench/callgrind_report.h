@@ -47,9 +47,10 @@ std::uint64_t ModuleShare(const Profile& profile, const std::string& moduleName)
 // what one crossing of the kind costs the probe.
 std::map<int, Figure> ModuleInstructions(const Profile& profile, const std::string& moduleName);
 
-// The dump written by the first client-request dump of a run given
-// --callgrind-out-file=base.
-std::string FirstDump(const std::string& base);
+// The dump written by the n-th client-request dump of a run given
+// --callgrind-out-file=base (counting from 1).
+std::string Dump(const std::string& base, int n);
+inline std::string FirstDump(const std::string& base) { return Dump(base, 1); }
 // Asks callgrind to write out what it collected so far.
 void DumpNow(const char* reason);
 

@@ -1,7 +1,8 @@
 // Level start: the bundled room with 800 generated point entities of the
-// module's own classes, each with the keys a map gives them. Time and
-// instructions from "map" to the end of the first frame, and the module's
-// share per entity.
+// module's own classes, each with the keys a map gives such an entity
+// (classname, origin, angles, targetname). Time and instructions from "map"
+// to the end of the first frame, and the module's share per entity: what
+// the level start costs beyond the bare room's, divided by the entities.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -36,8 +37,6 @@ bool MapText(int entities, std::string& text) {
             << "\"origin\" \"" << x << " " << y << " " << z << "\"\n"
             << "\"angles\" \"0 " << (i * 15) % 360 << " 0\"\n"
             << "\"targetname\" \"mark" << i << "\"\n"
-            << "\"target\" \"mark" << (i + 1) % entities << "\"\n"
-            << "\"spawnflags\" \"0\"\n"
             << "}\n";
     }
     text = out.str();
@@ -68,39 +67,61 @@ int RunLevelBench(const Options& options) {
     }
     WrapEntries(server.Entries());
     server.Internals().operationHook = &OnOperation;
-    std::string text;
-    if (!MapText(entities, text)) {
+    std::string bare, text;
+    if (!MapText(0, bare) || !MapText(entities, text)) {
         std::fprintf(stderr, "level: cannot read the map %s\n", kCrowdMap);
         return 1;
     }
-    BeginWindow(Collect::Everything);
-    const bool started = server.StartMapText("bench_level", text);
+    // The bare room once unmeasured (first-level work), then measured, then
+    // the room with the generated entities.
+    if (!server.StartMapText("bench_bare", bare)) {
+        std::fprintf(stderr, "level: the room did not start\n");
+        return 1;
+    }
     server.RunFrames(1);
-    EndWindow();
-    callgrind::DumpNow("level start");
-
-    if (!started) {
+    struct Start {
+        double seconds = 0.0, moduleSeconds = 0.0;
+        bool started = false;
+    } runs[2];
+    const std::string* texts[2] = {&bare, &text};
+    for (int run = 0; run < 2; ++run) {
+        BeginWindow(Collect::Everything);
+        runs[run].started = server.StartMapText(run == 0 ? "bench_bare" : "bench_level", *texts[run]);
+        server.RunFrames(1);
+        EndWindow();
+        callgrind::DumpNow(run == 0 ? "bare room" : "level start");
+        std::uint64_t ticks = 0;
+        for (int a = 0; a < kAccountCount; ++a) ticks += AccountOf(a).ticks;
+        runs[run].seconds = WindowSeconds();
+        runs[run].moduleSeconds = static_cast<double>(ticks) * NanosecondsPerTick() / 1e9;
+    }
+    if (!runs[0].started || !runs[1].started) {
         std::fprintf(stderr, "level: the generated map did not start\n");
         return 1;
     }
     // info_null removes itself when it spawns: count what stays.
     const int kept = CountGenerated(server);
-    std::uint64_t ticks = 0;
-    for (int a = 0; a < kAccountCount; ++a) ticks += AccountOf(a).ticks;
     const double n = static_cast<double>(entities);
     std::printf("level: %d generated entities (%d kept after spawning) on %s\n", entities, kept, kCrowdMap);
-    std::printf("level: %.2f ms from map to the first frame; module entry points %.2f ms, %.2f us per entity\n",
-                WindowSeconds() * 1e3, static_cast<double>(ticks) * NanosecondsPerTick() / 1e6,
-                static_cast<double>(ticks) * NanosecondsPerTick() / 1e3 / n);
+    std::printf("level: %.2f ms from map to the first frame (the bare room %.2f ms); module entry points %.2f ms "
+                "(%.2f), %.2f us per entity\n",
+                runs[1].seconds * 1e3, runs[0].seconds * 1e3, runs[1].moduleSeconds * 1e3,
+                runs[0].moduleSeconds * 1e3, (runs[1].moduleSeconds - runs[0].moduleSeconds) * 1e6 / n);
     if (UnderValgrind() && !options.callgrindOut.empty()) {
-        callgrind::Profile profile;
-        if (!callgrind::Read(callgrind::FirstDump(options.callgrindOut), profile, &error)) {
-            std::fprintf(stderr, "level: %s\n", error.c_str());
-            return 1;
+        std::uint64_t total[2] = {0, 0}, share[2] = {0, 0};
+        for (int run = 0; run < 2; ++run) {
+            callgrind::Profile profile;
+            if (!callgrind::Read(callgrind::Dump(options.callgrindOut, run + 1), profile, &error)) {
+                std::fprintf(stderr, "level: %s\n", error.c_str());
+                return 1;
+            }
+            total[run] = profile.total;
+            share[run] = callgrind::ModuleShare(profile, kModuleFile);
         }
-        const std::uint64_t share = callgrind::ModuleShare(profile, kModuleFile);
-        std::printf("level: %" PRIu64 " instructions in all, the module's share %" PRIu64 " (%.0f per entity)\n",
-                    profile.total, share, static_cast<double>(share) / n);
+        std::printf("level: %" PRIu64 " instructions in all (the bare room %" PRIu64 "), the module's share %" PRIu64
+                    " (%" PRIu64 "): %.0f per entity\n",
+                    total[1], total[0], share[1], share[0],
+                    (static_cast<double>(share[1]) - static_cast<double>(share[0])) / n);
     }
     const int expectedKept = entities - entities / kClassCount;  // all but the info_null ones
     if (kept < expectedKept) {

@@ -1,6 +1,8 @@
 // The seam with the engine: the binding functions that hand over the entry
 // table, the dispatchers that route entity events to the objects, and key
 // parsing of the engine's entity variables.
+#include <cctype>
+#include <cstddef>
 #include <cstring>
 
 #include "cbase.h"
@@ -107,14 +109,75 @@ const TYPEDESCRIPTION gEntvarsDescription[ENTVARS_COUNT] = {
 static_assert(sizeof(gEntvarsDescription) / sizeof(gEntvarsDescription[0]) == ENTVARS_COUNT,
               "every engine variable has a row");
 
-void EntvarsKeyvalue(entvars_s* vars, KeyValueData_s* kv) {
-    const TYPEDESCRIPTION* row = nullptr;
-    for (const TYPEDESCRIPTION& candidate : gEntvarsDescription) {
-        if (FStrEqNoCase(candidate.fieldName, kv->key_name)) {
-            row = &candidate;
-            break;
+namespace {
+
+// Finding a key's row. Case is ignored; every row's name is written in lower
+// case letters, digits and '_', which lowering leaves as they are (in any
+// locale), so the key is lowered once and compared byte for byte with the
+// rows of its length, in table order: the same first match as comparing
+// every row without regard to case, without lowering both names at every
+// row. A table with any other name is searched row by row.
+constexpr std::size_t kLongestPlainName = 31;
+
+struct EntvarsIndex {
+    bool plain = true;
+    int first[kLongestPlainName + 1];  // the first row of each name length, -1 none
+    int next[ENTVARS_COUNT];           // the next row of the same length, -1 none
+};
+
+bool PlainChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+const EntvarsIndex& Index() {
+    static const EntvarsIndex index = [] {
+        EntvarsIndex built;
+        int last[kLongestPlainName + 1];
+        for (std::size_t n = 0; n <= kLongestPlainName; ++n) built.first[n] = last[n] = -1;
+        for (int i = 0; i < ENTVARS_COUNT; ++i) {
+            built.next[i] = -1;
+            const char* name = gEntvarsDescription[i].fieldName;
+            const std::size_t length = std::strlen(name);
+            for (const char* c = name; *c; ++c)
+                if (!PlainChar(*c)) built.plain = false;
+            if (length > kLongestPlainName) {
+                built.plain = false;
+                continue;
+            }
+            if (last[length] < 0)
+                built.first[length] = i;
+            else
+                built.next[last[length]] = i;
+            last[length] = i;
         }
+        return built;
+    }();
+    return index;
+}
+
+const TYPEDESCRIPTION* EntvarsRow(const char* key) {
+    const EntvarsIndex& index = Index();
+    if (!index.plain || !key) {
+        for (const TYPEDESCRIPTION& candidate : gEntvarsDescription)
+            if (FStrEqNoCase(candidate.fieldName, key)) return &candidate;
+        return nullptr;
     }
+    char lowered[kLongestPlainName + 1];
+    std::size_t length = 0;
+    for (; key[length]; ++length) {
+        if (length == kLongestPlainName) return nullptr;  // longer than any row's name
+        const char c = key[length];
+        lowered[length] = PlainChar(c) ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (int i = index.first[length]; i >= 0; i = index.next[i]) {
+        const char* name = gEntvarsDescription[i].fieldName;
+        if (name[0] == lowered[0] && std::memcmp(name, lowered, length) == 0) return &gEntvarsDescription[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void EntvarsKeyvalue(entvars_s* vars, KeyValueData_s* kv) {
+    const TYPEDESCRIPTION* row = EntvarsRow(kv->key_name);
     if (!row) return;
 
     char* field = reinterpret_cast<char*>(vars) + row->fieldOffset;

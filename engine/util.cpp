@@ -43,11 +43,51 @@ int UTIL_StringToInt(const char* text) {
     return static_cast<int>(value);
 }
 
-float UTIL_StringToFloat(const char* text) { return text ? static_cast<float>(std::strtod(text, nullptr)) : 0.0f; }
+namespace {
+
+// A whole number of up to 15 digits ending the text or a word of it (most
+// map values): exact in a double, so converted as strtod converts it,
+// without strtod's general parsing. False for anything else.
+bool WholeNumber(const char* text, double& out) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    long long value = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 15) return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (digits == 0 || (*p != '\0' && *p != ' ')) return false;
+    out = negative ? -static_cast<double>(value) : static_cast<double>(value);
+    return true;
+}
+
+}  // namespace
+
+float UTIL_StringToFloat(const char* text) {
+    if (!text) return 0.0f;
+    double value = 0.0;
+    if (WholeNumber(text, value)) return static_cast<float>(value);
+    return static_cast<float>(std::strtod(text, nullptr));
+}
+
+namespace {
+
+// The text (or "" for none) cut to fit the work buffer, as a bounded copy.
+template <std::size_t N>
+void CopyCut(char (&work)[N], const char* text) {
+    std::size_t n = 0;
+    if (text)
+        for (; n + 1 < N && text[n]; ++n) work[n] = text[n];
+    work[n] = '\0';
+}
+
+}  // namespace
 
 void UTIL_StringToVector(float* out, const char* text) {
     char work[128];  // longer text is cut to 127 characters
-    std::snprintf(work, sizeof(work), "%s", text ? text : "");
+    CopyCut(work, text);
 
     const char* front = work;
     int j = 0;
@@ -63,7 +103,7 @@ void UTIL_StringToVector(float* out, const char* text) {
 void UTIL_StringToIntArray(int* out, int count, const char* text) {
     if (!out || count <= 0) return;
     char work[128];  // longer text is cut to 127 characters
-    std::snprintf(work, sizeof(work), "%s", text ? text : "");
+    CopyCut(work, text);
 
     const char* front = work;
     int j = 0;

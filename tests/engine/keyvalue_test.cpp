@@ -36,6 +36,27 @@ TEST_F(KeyValueTest, OriginInAnyCaseIsAnEngineVariableAndSkipsTheClass) {
     }
 }
 
+// Names that are not an engine variable's whole name, in any case, go to the
+// class (which answers "not mine": handled 0) and leave the variables alone.
+TEST_F(KeyValueTest, OnlyAWholeVariableNameIsAnEngineVariable) {
+    struct Case {
+        const char* key;
+        int handled;
+    } const cases[] = {
+        {"origi", 0}, {"originx", 0}, {"Origin ", 0}, {"", 0}, {"origin_and_a_great_many_more_letters", 0},
+        {"\xC4origin", 0}, {"V_ANGLE", 1}, {"renderAMT", 1}, {"armorvalue", 1},
+    };
+    for (const Case& c : cases) {
+        edict_s* e = Spawn("info_player_deathmatch");
+        ASSERT_NE(e, nullptr);
+        const Vector before = e->vars.origin;
+        EXPECT_EQ(Feed(e, "info_player_deathmatch", c.key, "3 4 5"), c.handled) << c.key;
+        if (!c.handled) {
+            EXPECT_EQ(e->vars.origin, before) << c.key;
+        }
+    }
+}
+
 TEST_F(KeyValueTest, ClassKeyReachesTheClassOnlyWithAClassName) {
     edict_s* e = Spawn("info_player_deathmatch");
     ASSERT_NE(e, nullptr);

@@ -1,6 +1,7 @@
 // Angles, small geometry and the text parsers of the utility layer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -82,6 +83,18 @@ TEST(Parsing, StringToVector) {
     float out[3] = {-1, -1, -1};
     UTIL_StringToVector(out, longText.c_str());
     EXPECT_EQ(out[1], 0.0f);
+}
+
+// Whole numbers are read without the general conversion: every text gives
+// the float that conversion gives, bit for bit (the sign of a zero too).
+TEST(Parsing, StringToFloatReadsAsTheGeneralConversion) {
+    for (const char* text : {"0", "-0", "+0", "7", "-480", "007", "123456789012345", "-999999999999999",
+                             "1234567890123456", "16777217", "12abc", "12.5", "1e3", " 5", "-", "+", "", "5 6",
+                             "-0 1", "0x10", "inf"}) {
+        const float expected = static_cast<float>(std::strtod(text, nullptr));
+        const float got = UTIL_StringToFloat(text);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << '"' << text << "\": " << got << " vs " << expected;
+    }
 }
 
 TEST(Parsing, StringToIntArray) {
