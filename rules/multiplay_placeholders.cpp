@@ -1,4 +1,4 @@
-// Placeholders for the deathmatch rules' callees that belong to later work:
+// Placeholders for the deathmatch rules' callees not written yet:
 // voice routing, the player cache, the mines, the map cycle, the votes and
 // the published variables, the spawn equipment. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.

@@ -1,4 +1,4 @@
-// Callees of the deathmatch rules that belong to later work: voice
+// Callees of the deathmatch rules not written yet: voice
 // routing, the player cache and the removal of a leaver's mines. Each
 // has a placeholder body in multiplay_placeholders.cpp until its real
 // definition replaces it (the rules' own operations waiting for the map
