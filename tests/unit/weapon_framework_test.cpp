@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/const.h"
+#include "combat_host.h"
 #include "support/save_round_trip.h"
 #include "player/user_messages.h"
 #include "weapons_host.h"
@@ -372,6 +373,41 @@ TEST_F(Framework, ATakenWeaponRespawnsHiddenAndMaterializesAtTheRulesTime) {
     for (const host::SoundRecord& s : S().Sounds())
         if (s.sample == "items/suitchargeok1.wav" && s.pitch == 150 && s.channel == CHAN_WEAPON) chime = true;
     EXPECT_TRUE(chime);
+}
+
+TEST_F(Framework, PelletsOnOneVictimInOneAttackAddUpAndAreDeliveredOnce) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    S().SetPos(SlotOf(alice), Vector(-200, 0, 36), Vector(0, 0, 0));
+    CTestGun* gun = static_cast<CTestGun*>(Give(alice, "weapon_testgun"));
+    ASSERT_NE(gun, nullptr);
+    combat_test::Dummy* victim = GetClassPtr<combat_test::Dummy>(nullptr);
+    entvars_s* v = victim->m_pevSelf;
+    v->classname = S().AllocString("test_dummy");
+    SET_MODEL(victim->edict(), "models/player.mdl");
+    UTIL_SetSize(v, Vector(-16, -16, -36), Vector(16, 16, 36));
+    v->solid = SOLID_SLIDEBOX;
+    v->takedamage = DAMAGE_YES;
+    v->health = v->max_health = 1000;
+    v->flags = FL_MONSTER;
+    UTIL_SetOrigin(v, Vector(100, 0, 36));
+    RunFrames(60);
+
+    gun->m_iPellets = 1;
+    Hold(alice, IN_ATTACK2);
+    RunFrames(1);
+    Hold(alice, 0);
+    ASSERT_EQ(victim->takeDamageCalls, 1);
+    const float one = victim->lastDamage;
+    ASSERT_GT(one, 0.0f);
+
+    Seconds(1.1f);
+    gun->m_iPellets = 4;
+    Hold(alice, IN_ATTACK2);
+    RunFrames(1);
+    Hold(alice, 0);
+    EXPECT_EQ(victim->takeDamageCalls, 2) << "four hits, one delivery";
+    EXPECT_FLOAT_EQ(victim->lastDamage, 4 * one);
 }
 
 TEST_F(Framework, APredictingClientGetsTheWeaponRecordsAndTheActiveWeaponInItsClientData) {

@@ -1,5 +1,6 @@
 #include "weapons_host.h"
 
+#include "engine/combat.h"
 #include "engine/sound.h"
 
 namespace weapons_test {
@@ -14,6 +15,7 @@ void CTestGun::Spawn() {
     m_iId = kGunId;
     SET_MODEL(edict(), "models/w_357.mdl");
     m_iDefaultAmmo = kGunDefaultAmmo;
+    m_iPellets = 4;
     FallInit();
 }
 
@@ -58,6 +60,10 @@ void CTestGun::PrimaryAttack() {
 
 void CTestGun::SecondaryAttack() {
     gGunCalls.secondary++;
+    entvars_s* owner = m_pPlayer->m_pevSelf;
+    UTIL_MakeVectors(owner->v_angle);
+    m_pPlayer->FireBulletsPlayer(static_cast<unsigned>(m_iPellets), m_pPlayer->GetGunPosition(), gpGlobals->forward,
+                                 Vector(0, 0, 0), 8192, BULLET_PLAYER_9MM, 0, 5, owner, m_pPlayer->m_iRandomSeed);
     m_flNextSecondaryAttack = Now() + 1.0f;
 }
 

@@ -50,6 +50,7 @@ public:
     void WeaponIdle() override;
     int UseDecrement() override { return 1; }
     unsigned short m_usFire;
+    int m_iPellets;  // hit-scan pellets of the secondary attack, 5 damage each
 };
 
 class CTestCharge : public CBasePlayerWeapon {
