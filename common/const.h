@@ -110,6 +110,7 @@ constexpr int TE_BSPDECAL = 13;
 constexpr int TE_TEXTMESSAGE = 29;
 constexpr int TE_BLOODSTREAM = 101;
 constexpr int TE_DECAL = 104;
+constexpr int TE_MODEL = 106;
 constexpr int TE_GUNSHOTDECAL = 109;
 constexpr int TE_ARMOR_RICOCHET = 111;
 constexpr int TE_PLAYERDECAL = 112;

@@ -44,6 +44,23 @@ int DamageDecal(CBaseEntity* entity, int damageBits) {
     return DECAL_GUNSHOT1 + RANDOM_INT(0, 4);
 }
 
+void EjectBrass(const Vector& origin, const Vector& velocity, float yaw, int modelIndex, int soundType) {
+    constexpr int kShellLife = 25;  // tenths of a second
+    MESSAGE_BEGIN(MSG_PVS, SVC_TEMPENTITY, origin);
+    WRITE_BYTE(TE_MODEL);
+    WRITE_COORD(origin.x);
+    WRITE_COORD(origin.y);
+    WRITE_COORD(origin.z);
+    WRITE_COORD(velocity.x);
+    WRITE_COORD(velocity.y);
+    WRITE_COORD(velocity.z);
+    WRITE_ANGLE(yaw);
+    WRITE_SHORT(modelIndex);
+    WRITE_BYTE(soundType);
+    WRITE_BYTE(kShellLife);
+    MESSAGE_END();
+}
+
 void DecalGunshot(TraceResult* tr, int bulletType) {
     if (!tr || !UTIL_IsValidEntity(tr->hit)) return;
     const entvars_s* hitVars = VARS(tr->hit);

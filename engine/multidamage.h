@@ -29,3 +29,5 @@ void SpawnBlood(const Vector& position, int colour, float damage);
 int DamageDecal(CBaseEntity* entity, int damageBits);
 // A bullet (or crowbar) mark where the trace hit a brush or a pushable.
 void DecalGunshot(TraceResult* tr, int bulletType);
+// A tumbling shell model for everyone who can see the origin, shown 2.5 s.
+void EjectBrass(const Vector& origin, const Vector& velocity, float yaw, int modelIndex, int soundType);

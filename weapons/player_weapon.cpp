@@ -9,6 +9,7 @@
 #include "engine/sound.h"
 #include "player/player.h"
 #include "player/user_messages.h"
+#include "rules/SRL_util.h"
 #include "rules/gamerules.h"
 
 namespace {
@@ -275,6 +276,11 @@ int CBasePlayerWeapon::UpdateClientData(CBasePlayer* player) {
     }
     if (m_pNext) m_pNext->UpdateClientData(player);
     return 1;
+}
+
+void WeaponModMessage(CBasePlayer* player, const char* text, float fadeOut) {
+    const Vector green(20, 250, 20);
+    PrintMessage(player, PRINT_WEAPONMOD, green, Vector(1.0f, 4.0f, fadeOut), text);
 }
 
 void CBasePlayerWeapon::PrintState() {

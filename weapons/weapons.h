@@ -260,6 +260,12 @@ int MaxAmmoCarry(const char* name);
 // True when the attack time has come on the weapon's time base.
 bool CanAttack(float attackTime, float now, bool relative);
 
+// The short green text a weapon shows the drawing player while its
+// modification switch is on: HUD type 4, (20, 250, 20), fade-in 1 s, hold
+// 4 s, then the given fade-out (2 s for most weapons).
+constexpr float WEAPON_MOD_FADEOUT = 2.0f;
+void WeaponModMessage(CBasePlayer* player, const char* text, float fadeOut = WEAPON_MOD_FADEOUT);
+
 // The last ammunition index given out (0 after the reset).
 extern int giAmmoIndex;
 // Set only while the cheat impulse hands out every item: refused items are removed.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/const.h"
+#include "engine/multidamage.h"
 #include "combat_host.h"
 #include "support/save_round_trip.h"
 #include "player/user_messages.h"
@@ -408,6 +409,37 @@ TEST_F(Framework, PelletsOnOneVictimInOneAttackAddUpAndAreDeliveredOnce) {
     Hold(alice, 0);
     EXPECT_EQ(victim->takeDamageCalls, 2) << "four hits, one delivery";
     EXPECT_FLOAT_EQ(victim->lastDamage, 4 * one);
+}
+
+TEST_F(Framework, AWeaponSwitchTextIsGreenLowInTheMiddleOnTheWeaponChannel) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    S().Msgs().Clear();
+    WeaponModMessage(alice, "Test Mode On", 1.0f);
+    const host::RecordedMessage* text = nullptr;
+    for (const auto& m : S().Msgs().All())
+        if (m.type == SVC_TEMPENTITY && m.target == alice->entindex()) text = &m;
+    ASSERT_NE(text, nullptr);
+    const int expected[] = {TE_TEXTMESSAGE, 4, -8192, 7168, 0, 20, 250, 20, 240, 20, 250, 20, 240, 256, 256, 1024};
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(text->writes.at(i).ivalue, expected[i]) << "field " << i;
+    EXPECT_EQ(text->writes.at(16).text, "Test Mode On");
+}
+
+TEST_F(Framework, AShellIsAModelEffectForThoseWhoCanSeeIt) {
+    S().Msgs().Clear();
+    EjectBrass(Vector(1, 2, 3), Vector(0, 50, 100), 90, 7, 1);
+    ASSERT_EQ(S().Msgs().All().size(), 1u);
+    const host::RecordedMessage& m = S().Msgs().All()[0];
+    EXPECT_EQ(m.dest, MSG_PVS);
+    EXPECT_TRUE(m.hasOrigin);
+    EXPECT_EQ(m.origin, Vector(1, 2, 3));
+    ASSERT_EQ(m.writes.size(), 11u);
+    EXPECT_EQ(m.writes[0].ivalue, TE_MODEL);
+    EXPECT_FLOAT_EQ(m.writes[5].fvalue, 50);
+    EXPECT_FLOAT_EQ(m.writes[7].fvalue, 90) << "the yaw";
+    EXPECT_EQ(m.writes[8].ivalue, 7);
+    EXPECT_EQ(m.writes[9].ivalue, 1);
+    EXPECT_EQ(m.writes[10].ivalue, 25) << "2.5 s";
 }
 
 TEST_F(Framework, APredictingClientGetsTheWeaponRecordsAndTheActiveWeaponInItsClientData) {
