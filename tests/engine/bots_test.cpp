@@ -246,6 +246,23 @@ TEST_F(BotsTest, ADeadBotPressesAttackToRespawn) {
     EXPECT_NE(V(idle).deadflag, 0.f) << "without a press nobody respawns";
 }
 
+TEST_F(BotsTest, AfterALevelChangeItLooksAndFightsAtOnce) {
+    // Ten seconds on one level, then a new level whose clock starts again.
+    ASSERT_TRUE(StartMap(SplitRoom()));
+    const int enemy = Join("Target", false, Vector(-448, 0, kStand));
+    const int bot = Join("Hunter", true, Vector(-160, 0, kStand), 0.f);
+    RunFrames(1000);
+    host::MapBuilder second = SplitRoom();  // a start for each of the two put in together
+    second.PointEntity("info_player_deathmatch", Vector(-448, 192, kStand));
+    ASSERT_TRUE(S().ChangeLevelText("second", second.Text()));
+    RunFrames(2);
+    ASSERT_NE(S().ClientEdict(bot)->private_data, nullptr);
+    S().SetPos(enemy, Vector(-448, 160, kStand));
+    S().SetPos(bot, Vector(-160, -160, kStand), Vector(0, -90, 0));
+    RunFrames(60);
+    EXPECT_EQ(InSights(bot), S().ClientEdict(enemy));
+}
+
 TEST_F(BotsTest, EightBotsOnABundledMapWalkTurnAndAttack) {
     ASSERT_TRUE(S().StartMap("sorrel_cistern"));
     constexpr int kBots = 8;

@@ -18,3 +18,5 @@ target_sources(sorrel_tests PRIVATE engine/deathmatch_host_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/bots_test.cpp)
 # Weapons, ammunition, boxes and impulses through the loaded library.
 target_sources(sorrel_tests PRIVATE engine/weapons_host_test.cpp)
+# The bundled deathmatch maps and map cycle.
+target_sources(sorrel_tests PRIVATE engine/bundled_maps_test.cpp)
