@@ -158,7 +158,7 @@ void Clients::Occupy(int slot) {
     std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
     e->vars.containing_edict = e;
     e->free = 0;
-    e->vars.netname = r_.ClientNameString(slot, slots_[static_cast<std::size_t>(slot)].name);
+    e->vars.netname = r_.strings.ClientName(slot, slots_[static_cast<std::size_t>(slot)].name);
 }
 
 void Clients::ClearSlot(int slot) {
@@ -299,7 +299,7 @@ bool Clients::SetInfo(int slot, const std::string& key, const std::string& value
     const std::string name = InfoValue(buffer, "name");
     if (!name.empty()) {
         slots_[static_cast<std::size_t>(slot)].name = name;
-        e->vars.netname = r_.ClientNameString(slot, name);
+        e->vars.netname = r_.strings.ClientName(slot, name);
     }
     return true;
 }

@@ -49,7 +49,7 @@ void SetModel(edict_s* e, const char* name) {
     }
     const int index = r.IndexOf("model", name);
     if (index == 0) r.EngineError(std::string("SetModel: model \"") + name + "\" not precached");
-    e->vars.model = r.AllocString(name);
+    e->vars.model = r.strings.Alloc(name);
     e->vars.modelindex = index;
     const int submodel = World::SubmodelNumber(name);
     const auto& submodels = r.world.Submodels();
@@ -109,11 +109,11 @@ void RemoveEntity(edict_s* e) {
 
 edict_s* CreateNamedEntity(string_t className) {
     Runtime& r = R();
-    return className ? r.CreateNamedEntity(r.String(className)) : nullptr;
+    return className ? r.CreateNamedEntity(r.strings.Text(className)) : nullptr;
 }
 
 void* AllocEntityPrivateData(edict_s* e, std::int32_t size) { return R().AllocPrivateData(e, size); }
-string_t AllocString(const char* text) { return R().AllocString(text); }
+string_t AllocString(const char* text) { return R().strings.Alloc(text); }
 
 edict_s* EntityFromOffset(int offset) {
     if (offset < 0 || offset % static_cast<int>(sizeof(edict_s)) != 0) return nullptr;

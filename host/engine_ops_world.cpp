@@ -90,7 +90,7 @@ edict_s* FindEntityByString(edict_s* start, const char* field, const char* value
         if (!e) continue;
         string_t handle;
         std::memcpy(&handle, reinterpret_cast<const char*>(&e->vars) + which->offset, sizeof(handle));
-        if (handle != 0 && std::strcmp(r.String(handle), value) == 0) return e;
+        if (handle != 0 && std::strcmp(r.strings.Text(handle), value) == 0) return e;
     }
     return none;
 }
@@ -304,7 +304,7 @@ void Runtime::SetGlobalTrace(const TraceResult& tr) {
 
 int Runtime::BrushModelOf(const edict_s* e) const {
     if (!e || e->vars.model == 0) return -1;
-    return World::SubmodelNumber(String(e->vars.model));
+    return World::SubmodelNumber(strings.Text(e->vars.model));
 }
 
 int Runtime::CollisionModelOf(const edict_s* e) const {

@@ -76,7 +76,7 @@ std::string FieldText(Runtime& r, const entvars_s& vars, const FieldRow& row) {
         case FieldType::String: {
             string_t handle;
             std::memcpy(&handle, base, sizeof(handle));
-            std::snprintf(text, sizeof(text), "\"%s\"", handle ? r.String(handle) : "");
+            std::snprintf(text, sizeof(text), "\"%s\"", handle ? r.strings.Text(handle) : "");
             break;
         }
         case FieldType::Float: {
@@ -179,11 +179,11 @@ void Runtime::RegisterCommands() {
         for (int i = 0; i < maxEntities_; ++i) {
             const edict_s* e = &edicts_[i];
             if (e->free) continue;
-            const char* className = e->vars.classname ? String(e->vars.classname) : "";
+            const char* className = e->vars.classname ? strings.Text(e->vars.classname) : "";
             if (!wanted.empty() && wanted != className) continue;
             char line[512];
             std::snprintf(line, sizeof(line), "%4d %s \"%s\" (%g %g %g) health %g solid %d movetype %d flags 0x%x\n",
-                          i, className, e->vars.targetname ? String(e->vars.targetname) : "",
+                          i, className, e->vars.targetname ? strings.Text(e->vars.targetname) : "",
                           static_cast<double>(e->vars.origin.x), static_cast<double>(e->vars.origin.y),
                           static_cast<double>(e->vars.origin.z), static_cast<double>(e->vars.health),
                           e->vars.solid, e->vars.movetype, static_cast<unsigned>(e->vars.flags));

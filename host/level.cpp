@@ -31,7 +31,7 @@ void Runtime::ClearLevel() {
     for (auto& style : lightStyles) style.clear();
     levelPending_ = false;
     groupMask_ = groupOp_ = 0;
-    ReleaseLevelStrings();
+    strings.ReleaseLevel();
 }
 
 void Runtime::RequestLevel(const std::string& name, const std::string& landmark, bool newGame) {
@@ -149,14 +149,14 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     globals.time = 1.0f;
     globals.frame_time = frameTime_;
     globals.force_retouch = 0.f;
-    globals.map_name = AllocString(name.c_str());
-    globals.start_spot = AllocString(landmark.c_str());
+    globals.map_name = strings.Alloc(name.c_str());
+    globals.start_spot = strings.Alloc(landmark.c_str());
     globals.deathmatch = console.GetFloat("deathmatch");
     globals.coop = console.GetFloat("coop");
     globals.teamplay = console.GetFloat("teamplay");
     globals.max_clients = maxClients_;
     globals.max_entities = maxEntities_;
-    globals.string_base = arena_;
+    globals.string_base = strings.Base();
     globals.found_secrets = 0.f;
 
     if (newGame && entries.ResetGlobalState) entries.ResetGlobalState();
@@ -165,8 +165,8 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     edict_s* worldEdict = &edicts_[0];
     worldEdict->free = 0;
     worldEdict->vars.containing_edict = worldEdict;
-    worldEdict->vars.classname = AllocString("worldspawn");
-    worldEdict->vars.model = AllocString("*0");
+    worldEdict->vars.classname = strings.Alloc("worldspawn");
+    worldEdict->vars.model = strings.Alloc("*0");
     worldEdict->vars.modelindex = 1;
     worldEdict->vars.solid = SOLID_BSP;
     worldEdict->vars.movetype = MOVETYPE_NONE;  // no physics: it only thinks

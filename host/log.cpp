@@ -4,6 +4,7 @@
 #include "log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -55,6 +56,14 @@ void Log::Error(const std::string& text) {
     const std::string line = WithLineFeed("ERROR: " + text);
     console_.push_back(line);
     Out(line);
+}
+
+void FatalEngineError(Log& log, const std::string& reason) {
+    log.EngineError("fatal: " + reason);
+    std::fprintf(stderr, "ERROR: fatal engine error: %s\n", reason.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(5);
 }
 
 void Log::EngineError(const std::string& text) {

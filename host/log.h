@@ -19,6 +19,13 @@ struct Alert {
 // log line, and printed as a log line even when quiet; so are engine
 // errors. Printed alerts go to standard output only: ConsoleOutput() holds
 // what Print was given, Alerts() the alerts.
+class Log;
+
+// A broken engine invariant the host cannot go on from (out of edicts, the
+// string arena full): recorded as an engine error, printed to standard
+// error, and the process exits with status 5.
+[[noreturn]] void FatalEngineError(Log& log, const std::string& reason);
+
 class Log {
 public:
     // ConsoleMessage: level 5 becomes a server log line, 1-4 are alerts

@@ -276,7 +276,7 @@ int HullPointContents(pm_hull_s* hull, int, const float* point) {
     if (!hull || !point || hull->engine_data != &g_hullRef || !Finite(Vector(point))) return CONTENTS_EMPTY;
     edict_s* e = R().UsedEdict(g_hullRef.entity);
     if (!e || !e->vars.model) return CONTENTS_EMPTY;
-    const int n = World::SubmodelNumber(R().String(e->vars.model));
+    const int n = World::SubmodelNumber(R().strings.Text(e->vars.model));
     const auto& models = R().world.Submodels();
     if (n < 0 || n >= static_cast<int>(models.size())) return CONTENTS_EMPTY;
     return InsideGrown(models[static_cast<std::size_t>(n)], Vector(), hull->clip_mins, hull->clip_maxs, Vector(point))

@@ -1,4 +1,4 @@
-// The runtime's own state: construction, the string arena and the edicts.
+// The runtime's own state: construction and the edicts.
 #include "runtime.h"
 
 #include <algorithm>
@@ -17,16 +17,11 @@ globalvars_t g_globals;
 enginefuncs_s g_engine;
 // Blocks handed to a loaded module outlive its runtime (see ~Runtime).
 edict_s* g_keptEdicts = nullptr;
-char* g_keptArena = nullptr;
 
-// The arena is reserved once and never grows: the module keeps raw pointers
-// into it, and handles are offsets from its start.
-constexpr std::size_t kArenaSize = 8u * 1024u * 1024u;
 // A freed slot waits this long before CreateEntity hands it out again, so
 // stale references to it do not meet a new entity at once.
 constexpr double kReuseDelay = 0.5;
-constexpr int kMaxClientSlots = 32;
-constexpr std::size_t kClientNameSize = 32;  // a name of 31 characters and its terminator
+constexpr int kMaxClientSlots = StringArena::kClientSlots;
 
 void ZeroVars(edict_s* e) {
     std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
@@ -59,13 +54,6 @@ Runtime::Runtime(const Options& opts)
         edicts_[i].vars.containing_edict = &edicts_[i];
     }
 
-    arenaSize_ = kArenaSize;
-    arena_ = static_cast<char*>(std::calloc(arenaSize_, 1));
-    if (!arena_) Fatal("cannot reserve the string arena");
-    arenaUsed_ = 1;  // handle 0 is ""
-    clientNames_ = arenaUsed_;
-    arenaUsed_ += static_cast<std::size_t>(kMaxClientSlots + 1) * kClientNameSize;
-
     const int fps = opts.fps > 0 ? opts.fps : 100;
     frameSeconds_ = 1.0 / static_cast<double>(fps);
     frameTime_ = static_cast<float>(frameSeconds_);
@@ -74,7 +62,7 @@ Runtime::Runtime(const Options& opts)
     globals.frame_time = frameTime_;
     globals.max_clients = maxClients_;
     globals.max_entities = maxEntities_;
-    globals.string_base = arena_;
+    globals.string_base = strings.Base();
 
     allVisible.assign(static_cast<std::size_t>(maxEntities_ + 7) / 8 + 4, 0xFF);
 
@@ -105,20 +93,13 @@ Runtime::~Runtime() {
     // module was handed pointers to them and may use them until it exits.
     if (module_) {
         g_keptEdicts = edicts_;
-        g_keptArena = arena_;
+        strings.KeepBlock();
     } else {
         std::free(edicts_);
-        std::free(arena_);
     }
 }
 
-void Runtime::Fatal(const std::string& reason) {
-    log.EngineError("fatal: " + reason);
-    std::fprintf(stderr, "ERROR: fatal engine error: %s\n", reason.c_str());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(5);
-}
+void Runtime::Fatal(const std::string& reason) { FatalEngineError(log, reason); }
 
 std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
     std::vector<int> receivers;
@@ -147,53 +128,6 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
 
 void Runtime::Record(const std::string& name, std::vector<float> args, const std::string& text) {
     calls.push_back(CallRecord{frame_, name, std::move(args), text});
-}
-
-// --- strings ----------------------------------------------------------------
-
-string_t Runtime::AllocString(const char* text) {
-    if (!text || !*text) return 0;
-    const std::string_view view(text);
-    const auto found = interned_.find(view);
-    if (found != interned_.end()) return found->second;
-    const std::size_t need = view.size() + 1;
-    if (arenaUsed_ + need > arenaSize_) Fatal("string arena full");
-    char* copy = arena_ + arenaUsed_;
-    std::memcpy(copy, text, need);
-    arenaUsed_ += need;
-    const string_t handle = static_cast<string_t>(copy - arena_);
-    interned_.emplace(std::string_view(copy, view.size()), handle);
-    return handle;
-}
-
-string_t Runtime::ClientNameString(int slot, const std::string& name) {
-    if (slot < 0 || slot > kMaxClientSlots) return AllocString(name.c_str());
-    char* buffer = arena_ + clientNames_ + static_cast<std::size_t>(slot) * kClientNameSize;
-    std::snprintf(buffer, kClientNameSize, "%s", name.c_str());
-    return static_cast<string_t>(buffer - arena_);
-}
-
-void Runtime::ReleaseLevelStrings() {
-    if (levelStringsFrom_ == 0) {
-        levelStringsFrom_ = arenaUsed_;
-        return;
-    }
-    for (auto it = interned_.begin(); it != interned_.end();) {
-        if (static_cast<std::size_t>(it->second) >= levelStringsFrom_)
-            it = interned_.erase(it);
-        else
-            ++it;
-    }
-    // Zeroed: a handle the module kept from an old level reads "", not another level's text.
-    std::memset(arena_ + levelStringsFrom_, 0, arenaUsed_ - levelStringsFrom_);
-    arenaUsed_ = levelStringsFrom_;
-}
-
-const char* Runtime::String(string_t handle) const {
-    // Handles may point below the arena (module literals): unsigned wrap keeps
-    // the address arithmetic defined on i386.
-    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(arena_) +
-                                         static_cast<std::uintptr_t>(static_cast<std::intptr_t>(handle)));
 }
 
 // --- edicts -----------------------------------------------------------------
@@ -278,7 +212,7 @@ bool Runtime::RunFactory(edict_s* e, const char* className) {
 edict_s* Runtime::CreateNamedEntity(const char* className) {
     if (!className || !*className || !Factory(className)) return nullptr;
     edict_s* e = CreateEntity();
-    e->vars.classname = AllocString(className);
+    e->vars.classname = strings.Alloc(className);
     RunFactory(e, className);
     return e->free ? nullptr : e;
 }
@@ -299,7 +233,7 @@ edict_s* Runtime::SpawnEntity(const std::string& className, const std::vector<Ma
     }
     edict_s* e = CreateEntity();
     const int serial = e->serial_number;
-    e->vars.classname = AllocString(className.c_str());
+    e->vars.classname = strings.Alloc(className.c_str());
     RunFactory(e, className.c_str());
     // Every dispatch may free the edict: check before touching it again.
     auto gone = [&] { return e->free || e->serial_number != serial; };

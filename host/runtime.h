@@ -22,6 +22,7 @@
 #include "messages.h"
 #include "random.h"
 #include "server.h"
+#include "strings.h"
 #include "world.h"
 #include "clients.h"
 
@@ -95,19 +96,6 @@ public:
     void* ModuleSymbol(const char* name) const;  // a symbol defined by the module itself
     std::uint32_t FunctionFromName(const char* name) const;
     const char* NameFromFunction(std::uint32_t function) const;
-
-    // --- strings (runtime.cpp) ----------------------------------------------
-    string_t AllocString(const char* text);
-    const char* String(string_t handle) const;
-    const char* StringBase() const { return arena_; }
-    std::size_t ArenaUsed() const { return arenaUsed_; }
-    // A client's name lives in a buffer of its slot, rewritten in place on
-    // every rename (as an engine keeps it in its client record): the handle
-    // of that buffer, holding name cut to 31 characters.
-    string_t ClientNameString(int slot, const std::string& name);
-    // Strings made before the first level stay for good; each level's own go
-    // with it (ClearLevel).
-    void ReleaseLevelStrings();
 
     // --- edicts (runtime.cpp) -----------------------------------------------
     edict_s* Edicts() { return edicts_; }
@@ -186,6 +174,7 @@ public:
     Options options;
     Files files;
     Log log;
+    StringArena strings{log};  // the texts the module allocates (strings.h)
     Console console;
     Messages messages;
     Random random;
@@ -262,12 +251,6 @@ private:
     // The highest slot handed out this level beyond the client slots (CreateEntity,
     // a restore): HighestUsed looks no higher.
     int highWater_ = 0;
-
-    char* arena_ = nullptr;
-    std::size_t arenaSize_ = 0, arenaUsed_ = 0;
-    std::unordered_map<std::string_view, string_t> interned_;
-    std::size_t levelStringsFrom_ = 0;  // 0: no level yet; else where level strings start
-    std::size_t clientNames_ = 0;       // offset of the per-slot name buffers
 
     std::map<std::string, int> precacheIndex_[3];
     std::vector<std::string> modelNames_;  // by model index

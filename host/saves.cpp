@@ -86,7 +86,7 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
         // entity finds no row on restore and reads as none.
         for (const ENTITYTABLE& row : table) {
             if (row.size <= 0) continue;
-            game.rows.push_back({row.id, row.location, row.size, row.flags, row.classname ? String(row.classname) : ""});
+            game.rows.push_back({row.id, row.location, row.size, row.flags, row.classname ? strings.Text(row.classname) : ""});
         }
         game.globalsLocation = globalsAt;
         game.data.assign(buffer.data(), static_cast<std::size_t>(save.size));
@@ -155,7 +155,7 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
         table[i].location = row.location;
         table[i].size = row.size;
         table[i].flags = row.flags;
-        table[i].classname = AllocString(row.className.c_str());
+        table[i].classname = strings.Alloc(row.className.c_str());
     }
 
     saverestore_s save{};

@@ -75,15 +75,15 @@ entry_table_s& Server::Entries() { return runtime_->entries; }
 edict_s* Server::Edict(int number) { return runtime_->EdictAt(number); }
 int Server::EdictNumber(const edict_s* e) const { return runtime_->NumberOf(e); }
 int Server::HighestEdict() const { return runtime_->HighestUsed(); }
-const char* Server::String(string_t handle) const { return runtime_->String(handle); }
-string_t Server::AllocString(const char* text) { return runtime_->AllocString(text); }
+const char* Server::String(string_t handle) const { return runtime_->strings.Text(handle); }
+string_t Server::AllocString(const char* text) { return runtime_->strings.Alloc(text); }
 
 namespace {
 std::vector<edict_s*> FindBy(Runtime& r, string_t entvars_s::*field, const std::string& value) {
     std::vector<edict_s*> found;
     for (int i = 0; i < r.MaxEntities(); ++i) {
         edict_s* e = r.UsedEdict(i);
-        if (e && e->vars.*field && value == r.String(e->vars.*field)) found.push_back(e);
+        if (e && e->vars.*field && value == r.strings.Text(e->vars.*field)) found.push_back(e);
     }
     return found;
 }

@@ -130,9 +130,9 @@ TEST_F(HostileInputTest, RenamesDoNotGrowTheStringArena) {
     RunFrames(2);
     ASSERT_TRUE(S().InServer(slot));
     ASSERT_TRUE(S().SetInfo(slot, "name", "Warmup"));
-    const std::size_t used = R().ArenaUsed();
+    const std::size_t used = R().strings.Used();
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(S().SetInfo(slot, "name", "Renamed" + std::to_string(i)));
-    EXPECT_LE(R().ArenaUsed(), used + 64);
+    EXPECT_LE(R().strings.Used(), used + 64);
     EXPECT_STREQ(Str(S().ClientEdict(slot)->vars.netname), "Renamed2999");
     RunFrames(2);
     EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors()[0];
@@ -140,7 +140,7 @@ TEST_F(HostileInputTest, RenamesDoNotGrowTheStringArena) {
 
 TEST_F(HostileInputTest, LevelStringsGoWithTheirLevel) {
     ASSERT_TRUE(StartRoom());
-    const std::size_t firstLevel = R().ArenaUsed();
+    const std::size_t firstLevel = R().strings.Used();
     for (int level = 0; level < 5; ++level) {
         host::MapBuilder map = Room();
         // Each level brings many texts of its own.
@@ -151,7 +151,7 @@ TEST_F(HostileInputTest, LevelStringsGoWithTheirLevel) {
         RunFrames(2);
     }
     ASSERT_TRUE(StartRoom());
-    EXPECT_EQ(R().ArenaUsed(), firstLevel);
+    EXPECT_EQ(R().strings.Used(), firstLevel);
     // A text of this level is made again, and reads back.
     const string_t handle = S().AllocString("level4_name39");
     EXPECT_STREQ(Str(handle), "level4_name39");

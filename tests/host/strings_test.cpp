@@ -20,10 +20,10 @@ protected:
 
 TEST_F(StringsTest, SameTextSameHandleAndTheArenaDoesNotGrow) {
     const string_t door = server_.AllocString("door");
-    const std::size_t used = R().ArenaUsed();
+    const std::size_t used = R().strings.Used();
     std::string copy = "door";
     EXPECT_EQ(server_.AllocString(copy.c_str()), door);
-    EXPECT_EQ(R().ArenaUsed(), used);
+    EXPECT_EQ(R().strings.Used(), used);
     EXPECT_NE(server_.AllocString("door2"), door);
     EXPECT_NE(server_.AllocString("doo"), door);
     EXPECT_STREQ(server_.String(door), "door");
