@@ -116,24 +116,29 @@ edict_s* FindEntityInSphere(edict_s* start, const float* centre, float radius) {
     return none;
 }
 
-edict_s* FindClientInVisibleSet(edict_s*) {
+// The lowest-slot spawned client in the one visible set, when the asker is in it too.
+edict_s* FindClientInVisibleSet(edict_s* e) {
     Runtime& r = R();
-    // Every entity sees everything: the lowest-slot spawned client.
+    const int asker = r.NumberOf(e);
+    if (asker >= 0 && !r.InVisibleSet(asker)) return r.EdictAt(0);
     for (int i = 1; i <= r.MaxClients(); ++i) {
-        edict_s* e = r.UsedEdict(i);
-        if (e && (e->vars.flags & FL_CLIENT)) return e;
+        edict_s* client = r.UsedEdict(i);
+        if (client && (client->vars.flags & FL_CLIENT) && r.InVisibleSet(i)) return client;
     }
     return r.EdictAt(0);
 }
 
-edict_s* EntitiesInVisibleSet(edict_s*) {
+// Every used entity of the visible set, in number order, through chain.
+edict_s* EntitiesInVisibleSet(edict_s* e) {
     Runtime& r = R();
+    const int asker = r.NumberOf(e);
+    if (asker >= 0 && !r.InVisibleSet(asker)) return r.EdictAt(0);
     edict_s* head = nullptr;
     for (int i = r.HighestUsed(); i >= 1; --i) {
-        edict_s* e = r.UsedEdict(i);
-        if (!e) continue;
-        e->vars.chain = head;
-        head = e;
+        edict_s* found = r.UsedEdict(i);
+        if (!found || !r.InVisibleSet(i)) continue;
+        found->vars.chain = head;
+        head = found;
     }
     return head ? head : r.EdictAt(0);
 }

@@ -208,6 +208,27 @@ void Runtime::RegisterCommands() {
         else if (arg == "off") soundLog = false;
         else print("usage: soundlog on|off\n");
     });
+    // vis [ENTITY on|off]: marks an entity (an edict number, or a client by
+    // name or #userid) out of every visible and audible set, or back in;
+    // alone, lists the entities marked out.
+    console.AddCommand("vis", [this, print] {
+        if (console.Argc() == 1) {
+            std::string line = "out of sight:";
+            int count = 0;
+            for (int i = 0; i < maxEntities_; ++i)
+                if (!InVisibleSet(i)) {
+                    line += " " + std::to_string(i);
+                    ++count;
+                }
+            return print(count ? line + "\n" : "out of sight: none\n");
+        }
+        const std::string state = console.Argc() == 3 ? console.Argv(2) : "";
+        if (state != "on" && state != "off") return print("usage: vis [ENTITY on|off]\n");
+        long number = -1;
+        if (!ReadInt(console.Argv(1), 0, maxEntities_ - 1, number)) number = this->clients.Find(console.Argv(1));
+        if (number < 0) return print(std::string("vis: no entity ") + console.Argv(1) + "\n");
+        SetInVisibleSet(static_cast<int>(number), state == "on");
+    });
     console.AddCommand("cmdlog", [this, print] {
         const std::string arg = console.Argc() > 1 ? console.Argv(1) : "";
         if (arg == "on") cmdLog = true;

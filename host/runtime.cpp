@@ -110,13 +110,16 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
             break;
         case MSG_BROADCAST:
         case MSG_ALL:
+            for (int i = 1; i <= maxClients_; ++i)
+                if (clients.Receives(i)) receivers.push_back(i);
+            break;
         case MSG_PVS:
         case MSG_PAS:
         case MSG_PVS_R:
         case MSG_PAS_R:
-            // Every client sees and hears everything: the host has no visibility sets.
+            // The one visible set: every client a test did not mark out (H17).
             for (int i = 1; i <= maxClients_; ++i)
-                if (clients.Receives(i)) receivers.push_back(i);
+                if (clients.Receives(i) && InVisibleSet(i)) receivers.push_back(i);
             break;
         default:
             // Init goes to the sign-on data of later connections; no spectator
@@ -124,6 +127,18 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
             break;
     }
     return receivers;
+}
+
+bool Runtime::InVisibleSet(int number) const {
+    if (number < 0 || static_cast<std::size_t>(number >> 3) >= allVisible.size()) return false;
+    return (allVisible[static_cast<std::size_t>(number >> 3)] & (1u << (number & 7))) != 0;
+}
+
+void Runtime::SetInVisibleSet(int number, bool visible) {
+    if (number < 0 || static_cast<std::size_t>(number >> 3) >= allVisible.size()) return;
+    const auto bit = static_cast<unsigned char>(1u << (number & 7));
+    if (visible) allVisible[static_cast<std::size_t>(number >> 3)] |= bit;
+    else allVisible[static_cast<std::size_t>(number >> 3)] &= static_cast<unsigned char>(~bit);
 }
 
 void Runtime::Record(const std::string& name, std::vector<float> args, const std::string& text) {

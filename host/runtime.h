@@ -198,7 +198,13 @@ public:
     std::vector<std::string> deltaEncoders;  // AddDeltaEncoder names
     std::array<std::string, 64> lightStyles;
     std::map<std::string, int> extraDecals;  // test-set decal indices
-    std::vector<unsigned char> allVisible;   // the every-entity visible and audible set
+    // The one visible and audible set every point answers (H17): every
+    // entity but those a test marked out ("vis N off", Server::SetVisible).
+    // A marked-out entity is out of sight both ways: no set holds it, it
+    // finds no client and no client finds it, PVS and PAS messages skip it.
+    std::vector<unsigned char> allVisible;
+    bool InVisibleSet(int number) const;
+    void SetInVisibleSet(int number, bool visible);
     // The connected clients a message of this destination reaches.
     std::vector<int> MessageReceivers(int dest, int target) const;
     int currentPlayer = -1;  // GetCurrentPlayer during the network build

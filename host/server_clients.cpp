@@ -39,13 +39,7 @@ bool Server::SetPos(int slot, const Vector& origin, const Vector& viewAngles) {
 bool Server::SetAuthId(int slot, const std::string& id) { return runtime_->clients.SetAuthId(slot, id); }
 bool Server::SetPredicts(int slot, bool predicts) { return runtime_->clients.SetPredicts(slot, predicts); }
 
-void Server::SetVisible(int number, bool visible) {
-    std::vector<unsigned char>& set = runtime_->allVisible;
-    if (number < 0 || static_cast<std::size_t>(number >> 3) >= set.size()) return;
-    const auto bit = static_cast<unsigned char>(1u << (number & 7));
-    if (visible) set[static_cast<std::size_t>(number >> 3)] |= bit;
-    else set[static_cast<std::size_t>(number >> 3)] &= static_cast<unsigned char>(~bit);
-}
+void Server::SetVisible(int number, bool visible) { runtime_->SetInVisibleSet(number, visible); }
 
 int Server::FindClient(const std::string& nameOrUserId) const { return runtime_->clients.Find(nameOrUserId); }
 int Server::ClientByUserId(int userId) const { return runtime_->clients.FindByUserId(userId); }
