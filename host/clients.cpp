@@ -488,6 +488,10 @@ void Clients::LevelStarted() {
         s.view = nullptr;
         s.queued.clear();
         s.picture = NetworkPicture();
+        // The name the user info holds now (the module may have cleaned it),
+        // not the one the client connected with.
+        const std::string name = InfoValue(s.userInfo.data(), "name");
+        if (!name.empty()) s.name = name.substr(0, kMaxNameLength);
         Occupy(i);
     }
     CreateBaselines();

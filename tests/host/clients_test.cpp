@@ -149,6 +149,26 @@ TEST_F(ClientsTest, LevelChangePutsConnectedClientsInAgain) {
     EXPECT_EQ(S().UserId(slot), 1);
 }
 
+TEST_F(ClientsTest, APlayerPutInAgainTakesHisNameFromHisUserInfo) {
+    const int slot = Join("Alice");
+    edict_s* e = S().ClientEdict(slot);
+    // The module rewrites the name in the user info, as a name cleaner does,
+    // without the engine being told.
+    S().Engine().SetClientKeyValue(slot, S().Engine().GetInfoBuffer(e), "name", "Alicia");
+    EXPECT_STREQ(Str(e->vars.netname), "Alice") << "nothing changes before the level does";
+    ASSERT_TRUE(S().ChangeLevelText("next", Room().Text()));
+    EXPECT_STREQ(Str(e->vars.netname), "Alicia");
+    RunFrames(2);
+    ASSERT_TRUE(S().InServer(slot));
+    EXPECT_STREQ(Str(e->vars.netname), "Alicia");
+    EXPECT_EQ(S().FindClient("Alicia"), slot);
+    EXPECT_EQ(S().FindClient("Alice"), -1);
+    S().Command("status");
+    EXPECT_TRUE(Saw("#1     1 \"Alicia\" ID_1"));
+    ASSERT_EQ(S().Scoreboard().size(), 1u);
+    EXPECT_EQ(S().Scoreboard()[0].rfind("Alicia", 0), 0u) << S().Scoreboard()[0];
+}
+
 TEST_F(ClientsTest, PlayerFrameCallsEachHookOncePerFrameAndCarriesTheCommand) {
     const int slot = Join("Alice");
     const int before = Count(PreThink);
