@@ -268,6 +268,7 @@ bool Clients::Command(int slot, const std::string& text) {
     }
     edict_s* e = r_.EdictAt(slot);
     r_.NoteCommand("from", slot, line);
+    PlayScope play(r_);
     if (tokens.argv[0] == "kill") {
         if (r_.entries.ClientKill) r_.entries.ClientKill(e);
         return true;

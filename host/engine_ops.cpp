@@ -208,6 +208,12 @@ void PlaybackEvent(int flags, const edict_s* invoker, unsigned short eventIndex,
                    const float* angles, float fparam1, float fparam2, int iparam1, int iparam2, int bparam1,
                    int bparam2) {
     Runtime& r = R();
+    if (!r.EventPrecached(eventIndex)) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "PlaybackEvent: event index %u was never precached",
+                      static_cast<unsigned>(eventIndex));
+        r.EngineError(text);
+    }
     EventRecord ev;
     ev.frame = r.Frame();
     ev.flags = flags;
@@ -242,6 +248,15 @@ int Runtime::PrecacheResource(const std::string& kind, const char* name) {
     auto& index = precacheIndex_[k];
     const auto found = index.find(name);
     if (found != index.end()) return found->second;
+    // New names only while the level spawns (the world, the map entities,
+    // a restore, ServerActivate); later the clients could not know them. A
+    // test may still precache between frames to set a scene up; the
+    // module's own play (frames, its console and client commands) may not.
+    if (precacheClosed_ && (inFrame_ || playDepth > 0)) {
+        char text[320];
+        std::snprintf(text, sizeof(text), "Precache %s: \"%.256s\" after the level's spawn phase", kind.c_str(), name);
+        EngineError(text);
+    }
     const int number = static_cast<int>(index.size()) + 1;
     index.emplace(name, number);
     bool missing;
@@ -252,6 +267,10 @@ int Runtime::PrecacheResource(const std::string& kind, const char* name) {
     precaches.push_back(Precache{kind, name, number, missing});
     if (k == 0) modelNames_.push_back(name);
     return number;
+}
+
+bool Runtime::EventPrecached(int index) const {
+    return index >= 1 && index <= static_cast<int>(precacheIndex_[2].size());
 }
 
 int Runtime::IndexOf(const std::string& kind, const std::string& name) const {

@@ -82,7 +82,10 @@ void SetCvarDirect(cvar_record_s* cvar, const char* value) {
 
 void AddServerCommand(const char* name, ServerCommandFn handler) {
     if (!name || !*name || !handler) return;
-    R().console.AddCommand(name, [handler] { handler(); }, true);
+    R().console.AddCommand(name, [handler] {
+        PlayScope play(R());
+        handler();
+    }, true);
 }
 
 void MessageBegin(int dest, int type, const float* origin, edict_s* client) {

@@ -141,6 +141,7 @@ void Runtime::RunFrame() {
     inFrame_ = false;
 
     PerformPendingLevel();
+    PlayScope play(*this);  // the network build runs the module too
     clients.BuildNetwork();
 }
 

@@ -24,6 +24,7 @@ void Runtime::ClearLevel() {
     freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
     highWater_ = 0;
     levelActive_ = false;
+    precacheClosed_ = false;
     precaches.clear();
     unknownModelsWarned.clear();
     for (auto& index : precacheIndex_) index.clear();
@@ -193,6 +194,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
 
     levelActive_ = true;
     if (entries.ServerActivate) entries.ServerActivate(edicts_, HighestUsed() + 1, maxClients_);
+    precacheClosed_ = true;
     if (!encodersRegistered_ && entries.RegisterEncoders) {
         encodersRegistered_ = true;
         entries.RegisterEncoders();

@@ -164,6 +164,7 @@ public:
     // --- precaches (engine_ops.cpp) -----------------------------------------
     int PrecacheResource(const std::string& kind, const char* name);
     int IndexOf(const std::string& kind, const std::string& name) const;  // 0 unknown
+    bool EventPrecached(int index) const;
     const std::string* ModelName(int index) const;
 
     // Fatal: the engine cannot go on (out of edicts, string arena full).
@@ -218,6 +219,9 @@ public:
     // "from" a client, "to" a client).
     void NoteCommand(const char* direction, int client, const std::string& text);
     bool performLevelChanges = true;   // tests may keep StartLevelChange recorded only
+    // Above 0 while the module plays outside a frame: one of its console
+    // commands, or a client's command, runs (see PlayScope).
+    int playDepth = 0;
     bool printLevelStart = true;
 
     void Record(const std::string& name, std::vector<float> args, const std::string& text = {});
@@ -271,6 +275,7 @@ private:
     bool inLevelStart_ = false;
     bool mapFailed_ = false;
     bool encodersRegistered_ = false;
+    bool precacheClosed_ = false;  // the level's spawn phase is over: new precaches are errors
     std::string mapName_;
     std::string mapText_;  // of a level started from text, for "restart"
     bool mapFromText_ = false;
@@ -285,6 +290,15 @@ private:
 
     int groupMask_ = 0, groupOp_ = 0;
     std::vector<TraceEntity> traceList_;
+};
+
+// Marks module play outside a frame for as long as it lives.
+struct PlayScope {
+    explicit PlayScope(Runtime& r) : runtime(r) { ++runtime.playDepth; }
+    ~PlayScope() { --runtime.playDepth; }
+    PlayScope(const PlayScope&) = delete;
+    PlayScope& operator=(const PlayScope&) = delete;
+    Runtime& runtime;
 };
 
 // Fills every operation slot with the host's functions (engine_ops.cpp).

@@ -13,7 +13,10 @@
 // Keys it knows (besides the engine's): "mode", "touchmode", "delay" (nextthink =
 // time + delay), "solid", "movetype", "origin", "mins", "maxs", "targetname",
 // "target", "netname", "spawnresult" (-1 asks to be removed), "model" (set in
-// Spawn: brush models "*N" take their bounds), "skin".
+// Spawn: brush models "*N" take their bounds), "skin", "precache" (PrecacheModel of
+// the value at once).
+// Think modes 8 and 9 precache the model named by netname, and play the event
+// whose index is in frags.
 // Everything the host calls is appended to probe_log ("init;", "key:CLASS:KEY;",
 // "spawn:N;", "activate:COUNT:MAX;", "encoders;", "blocked:PUSHER:BLOCKER;").
 // Client entry points append to probe_client_log instead ("connect:N:NAME:ADDRESS;",
@@ -21,10 +24,10 @@
 // "userinfo:N:NETNAME:INFONAME;"); ClientConnect refuses the name "reject_me".
 // Client commands it acts on: "send_drop" (SendClientCommand "drop\n"), "ban_me"
 // (ServerCommand "banid 0 <auth id> kick"), "weapon_list ID NAME" (a "WeaponList"
-// user message of that weapon to the client). The weapons a client holds are
-// set in probe_arms (ProbeArms): with any owned, the client data and weapon
-// records describe them instead of the one fixed record. Per-frame calls are counted in
-// probe_counts (ProbeCount). AddToFullPack sends every entity with a model and
+// user message of that weapon to the client), "precache NAME" (PrecacheSound NAME).
+// The weapons a client holds are set in probe_arms (ProbeArms): with any owned, the
+// client data and weapon records describe them instead of the one fixed record.
+// Per-frame calls are counted in probe_counts (ProbeCount). AddToFullPack sends every entity with a model and
 // every player; the encoders unset "origin[0]" of every delta.
 // Built twice: PROBE_REFUSE makes GetEntityAPI2 refuse every version.
 #include <cstdio>
@@ -52,6 +55,8 @@ enum ThinkMode {
     ThinkChain = 5,  // nextthink = time + 0.1 every time
     ThinkCreate = 6,
     SpawnRemoveSelf = 7,  // RemoveEntity inside its own Spawn
+    ThinkPrecache = 8,    // PrecacheModel(netname)
+    ThinkPlayEvent = 9,   // PlaybackEvent of the index in frags
 };
 
 enum TouchMode { TouchCount = 0, TouchRemoveSelf = 1, TouchStop = 2, TouchKillFlag = 3 };
@@ -141,6 +146,12 @@ void Think(edict_s* e) {
         case ThinkKillFlag: v.flags |= FL_KILLME; break;
         case ThinkChain: v.nextthink = g_globals->time + 0.1f; break;
         case ThinkCreate: v.user_edict2 = g_engine.CreateEntity(); break;
+        case ThinkPrecache:
+            v.user_float3 = static_cast<float>(g_engine.PrecacheModel(g_globals->string_base + v.netname));
+            break;
+        case ThinkPlayEvent:
+            g_engine.PlaybackEvent(0, e, static_cast<unsigned short>(v.frags), 0.f, v.origin, v.angles, 0.f, 0.f, 0, 0, 0, 0);
+            break;
         default: break;
     }
 }
@@ -191,6 +202,7 @@ void KeyValue(edict_s* e, KeyValueData_s* kv) {
     else if (!std::strcmp(key, "spawnresult")) v.impulse = std::atoi(value);
     else if (!std::strcmp(key, "model")) v.model = g_engine.AllocString(value);
     else if (!std::strcmp(key, "skin")) v.skin = std::atoi(value);
+    else if (!std::strcmp(key, "precache")) v.user_float3 = static_cast<float>(g_engine.PrecacheModel(value));
     else kv->handled = 0;
 }
 
@@ -268,6 +280,7 @@ void Command(edict_s* e) {
         for (int value : bytes) g_engine.MessageWriteByte(value);
         g_engine.MessageEnd();
     }
+    if (!std::strcmp(g_engine.CommandArgv(0), "precache")) g_engine.PrecacheSound(g_engine.CommandArgv(1));
     if (!std::strcmp(g_engine.CommandArgv(0), "ban_me")) {
         char ban[96];
         std::snprintf(ban, sizeof(ban), "banid 0 %s kick\n", g_engine.GetPlayerAuthId(e));
