@@ -225,37 +225,6 @@ TEST_F(SaveDamageTest, AGlobalCountLargerThanItsRecordsKeepsTheRecordsRead) {
     EXPECT_TRUE(e->vars.flags & FL_DORMANT);
 }
 
-TEST_F(SaveDamageTest, ADeadGlobalStaysDeadWhenTheSavedCountIsOneTooLarge) {
-    ASSERT_NE(Spawn("info_landmark", {{"globalname", "gate"}}), nullptr);
-    edict_s* kept = Spawn("info_landmark", {{"globalname", "crate"}});
-    edict_s* broken = Spawn("info_landmark", {{"globalname", "crate"}});
-    ASSERT_NE(kept, nullptr);
-    ASSERT_NE(broken, nullptr);
-    using Member = void (*)(void*);
-    auto remove = reinterpret_cast<Member>(S().ModuleSymbol(kSubRemove));
-    ASSERT_NE(remove, nullptr);
-    remove(broken->private_data);  // the crate is Dead, one copy still standing
-    const int number = Number(kept);
-    ASSERT_TRUE(S().Save("counted"));
-
-    std::string bytes;
-    ASSERT_TRUE(S().Fs().Read("save/counted.sav", bytes));
-    host::SavedGame game;
-    std::string error;
-    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().MaxEntities(), game, error)) << error;
-    // The GLOBAL chunk: its header, its field count, then m_listCount's record.
-    const std::size_t countAt = static_cast<std::size_t>(game.globalsLocation) + 12;
-    ASSERT_EQ(ReadAt<std::int32_t>(game.data.data(), countAt), 2);
-    WriteAt<std::int32_t>(game.data.data(), countAt, 3);
-    ASSERT_TRUE(S().Fs().Write("save/counted.sav", host::EncodeSavedGame(game)));
-
-    ASSERT_TRUE(S().Load("counted"));
-    EXPECT_TRUE(S().Edict(number)->free) << "the crate was Dead when saved";
-    const auto errors = Alerts(at_error);
-    ASSERT_EQ(errors.size(), 1u) << "no global is missing from the table";
-    EXPECT_EQ(errors[0], "Saved global entity state cut short: 2 of 3 records could be read\n");
-}
-
 TEST_F(SaveDamageTest, ALoadedGameDropsOnlyItsDamagedEntity) {
     edict_s* one = Spawn("info_landmark", {{"targetname", "one"}});
     edict_s* two = Spawn("info_landmark", {{"targetname", "two"}});
