@@ -23,6 +23,12 @@ int RunLongBench(const Options& options);
 // read (not under valgrind) or it was read.
 bool ReportInstructions(const Options& options, const char* bench, int account, long units, const char* unit);
 
+// Prints one line of figures. The host prints its log lines on standard
+// output; the figures go to what standard output was when the program
+// started, and everything else the program prints there is dropped.
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void KeepStandardOutputForFigures();
+
 // The module's file name, as callgrind names its object.
 constexpr const char* kModuleFile = "sorrel_linux.so";
 

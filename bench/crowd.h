@@ -1,6 +1,6 @@
-// The moving crowd of the frame and long benchmarks: scripted clients on
-// the bundled room, each walking forward at full speed, strafing and
-// turning, so every frame moves every player.
+// The moving crowd of the frame and long benchmarks: the host's bots (each
+// walks, turns, jumps and fights as a player would) on a bundled deathmatch
+// map.
 #pragma once
 
 #include <string>
@@ -10,30 +10,28 @@
 
 namespace bench {
 
-constexpr const char* kCrowdMap = "sorrel_room";
+constexpr const char* kCrowdMap = "sorrel_cistern";
 
 class Crowd {
 public:
     explicit Crowd(int clients) : clients_(clients) {}
 
-    // Loads the module with the probe in place, starts the map, connects
-    // the clients, puts them in and spreads them over the floor. False
-    // (with the reason printed) when any step fails.
+    // Loads the module with the probe in place, starts the map and puts
+    // the bots in. False (with the reason printed) when any step fails.
     bool Start(host::Server& server, const char* bench);
-    // The clients' commands for the next frame, then the frame.
-    void Frame(host::Server& server);
-    // Notes where every client stands.
+    void Frame(host::Server& server) { server.RunFrames(1); }
+    // Notes where every bot stands.
     void MarkPositions(host::Server& server);
-    // True when every client is still in and each has moved since
-    // MarkPositions; prints what is wrong.
-    bool AllMoved(host::Server& server, const char* bench) const;
+    // True when every bot is still in and most have moved since
+    // MarkPositions (a bot may stand where it died, or face a wall); prints
+    // what is wrong.
+    bool Moved(host::Server& server, const char* bench) const;
     int Clients() const { return clients_; }
 
 private:
     int clients_;
     std::vector<int> slots_;
     std::vector<Vector> marks_;
-    long frame_ = 0;
 };
 
 // Options of the host for a crowd of this many clients.

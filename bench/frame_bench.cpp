@@ -1,5 +1,5 @@
-// The server frame: a crowd of moving clients (32 by default) on the bundled
-// room, 1,000 frames of warm-up, then 2,000 measured frames. The module's
+// The server frame: 32 bots (by default) on a bundled deathmatch map, 1,000
+// frames of warm-up, then 2,000 measured frames. The module's
 // own cost per frame and per client, split by entry point, and the heap
 // allocations it makes per frame.
 #include <cinttypes>
@@ -39,7 +39,7 @@ int RunFrameBench(const Options& options) {
     for (long i = 0; i < frames; ++i) crowd.Frame(server);
     EndWindow();
     callgrind::DumpNow("frames");
-    const bool moved = crowd.AllMoved(server, "frame");
+    const bool moved = crowd.Moved(server, "frame");
 
     std::map<int, callgrind::Figure> counted;
     const bool instructions = UnderValgrind() && !options.callgrindOut.empty();
@@ -73,15 +73,15 @@ int RunFrameBench(const Options& options) {
     const double n = static_cast<double>(frames);
     const double clients = static_cast<double>(crowd.Clients());
     const double nsPerTick = NanosecondsPerTick();
-    std::printf("frame: %d moving clients on %s, %ld frames of warm-up, %ld measured\n", crowd.Clients(),
+    Report("frame: %d bots on %s, %ld frames of warm-up, %ld measured\n", crowd.Clients(),
                 kCrowdMap, warmup, frames);
     const double moduleUs = static_cast<double>(ticks) * nsPerTick / n / 1000.0;
-    std::printf("frame: module %.1f us per frame, %.2f us per client; whole frame %.1f us\n", moduleUs,
+    Report("frame: module %.1f us per frame, %.2f us per client; whole frame %.1f us\n", moduleUs,
                 moduleUs / clients, WindowSeconds() * 1e6 / n);
     if (instructions)
-        std::printf("frame: module %.0f instructions per frame, %.0f per client\n",
+        Report("frame: module %.0f instructions per frame, %.0f per client\n",
                     static_cast<double>(totalInstructions) / n, static_cast<double>(totalInstructions) / n / clients);
-    std::printf("frame: %-28s %12s %10s %10s %12s %12s\n", "entry point", "calls/frame", "ns/call", "us/frame",
+    Report("frame: %-28s %12s %10s %10s %12s %12s\n", "entry point", "calls/frame", "ns/call", "us/frame",
                 "instr/call", "instr/frame");
     for (const Row& row : rows) {
         const double calls = static_cast<double>(row.calls);
@@ -91,14 +91,14 @@ int RunFrameBench(const Options& options) {
             std::snprintf(perCall, sizeof(perCall), "%.1f", static_cast<double>(row.instructions) / calls);
             std::snprintf(perFrame, sizeof(perFrame), "%.0f", static_cast<double>(row.instructions) / n);
         }
-        std::printf("frame: %-28s %12.1f %10.1f %10.2f %12s %12s\n", AccountName(row.account).c_str(), calls / n,
+        Report("frame: %-28s %12.1f %10.1f %10.2f %12s %12s\n", AccountName(row.account).c_str(), calls / n,
                     ns / calls, ns / n / 1000.0, perCall, perFrame);
     }
     if (HeapCounting())
-        std::printf("frame: module heap allocations: %.2f per frame (%" PRIu64 " in %ld frames)\n",
+        Report("frame: module heap allocations: %.2f per frame (%" PRIu64 " in %ld frames)\n",
                     static_cast<double>(allocations) / n, allocations, frames);
     else
-        std::printf("frame: module heap allocations: not counted in this build\n");
+        Report("frame: module heap allocations: not counted in this build\n");
     return moved ? 0 : 1;
 }
 

@@ -12,7 +12,6 @@
 
 #include "benches.h"
 #include "callgrind_report.h"
-#include "crowd.h"
 #include "host/runtime.h"
 #include "host/server.h"
 #include "probe.h"
@@ -21,12 +20,13 @@ namespace bench {
 
 namespace {
 
+constexpr const char* kLevelMap = "sorrel_room";
 constexpr const char* kClasses[] = {"info_player_deathmatch", "info_player_start", "info_landmark", "info_null"};
 constexpr int kClassCount = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
 // The room's own text (its world and entities), then the generated ones.
 bool MapText(int entities, std::string& text) {
-    std::ifstream in(host::DefaultGameDir() + "/maps/" + kCrowdMap + ".map");
+    std::ifstream in(host::DefaultGameDir() + "/maps/" + kLevelMap + ".map");
     if (!in) return false;
     std::ostringstream out;
     out << in.rdbuf() << "\n";
@@ -69,7 +69,7 @@ int RunLevelBench(const Options& options) {
     server.Internals().operationHook = &OnOperation;
     std::string bare, text;
     if (!MapText(0, bare) || !MapText(entities, text)) {
-        std::fprintf(stderr, "level: cannot read the map %s\n", kCrowdMap);
+        std::fprintf(stderr, "level: cannot read the map %s\n", kLevelMap);
         return 1;
     }
     // The bare room once unmeasured (first-level work), then measured, then
@@ -102,8 +102,8 @@ int RunLevelBench(const Options& options) {
     // info_null removes itself when it spawns: count what stays.
     const int kept = CountGenerated(server);
     const double n = static_cast<double>(entities);
-    std::printf("level: %d generated entities (%d kept after spawning) on %s\n", entities, kept, kCrowdMap);
-    std::printf("level: %.2f ms from map to the first frame (the bare room %.2f ms); module entry points %.2f ms "
+    Report("level: %d generated entities (%d kept after spawning) on %s\n", entities, kept, kLevelMap);
+    Report("level: %.2f ms from map to the first frame (the bare room %.2f ms); module entry points %.2f ms "
                 "(%.2f), %.2f us per entity\n",
                 runs[1].seconds * 1e3, runs[0].seconds * 1e3, runs[1].moduleSeconds * 1e3,
                 runs[0].moduleSeconds * 1e3, (runs[1].moduleSeconds - runs[0].moduleSeconds) * 1e6 / n);
@@ -118,7 +118,7 @@ int RunLevelBench(const Options& options) {
             total[run] = profile.total;
             share[run] = callgrind::ModuleShare(profile, kModuleFile);
         }
-        std::printf("level: %" PRIu64 " instructions in all (the bare room %" PRIu64 "), the module's share %" PRIu64
+        Report("level: %" PRIu64 " instructions in all (the bare room %" PRIu64 "), the module's share %" PRIu64
                     " (%" PRIu64 "): %.0f per entity\n",
                     total[1], total[0], share[1], share[0],
                     (static_cast<double>(share[1]) - static_cast<double>(share[0])) / n);

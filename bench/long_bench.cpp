@@ -1,5 +1,5 @@
-// Long run: the moving crowd for 100,000 frames, the process's resident size
-// every 10,000. A server that runs for days must not grow.
+// Long run: 32 bots (by default) for 100,000 frames, the process's resident
+// size every 10,000. A server that runs for days must not grow.
 #include <cstdio>
 
 #include "benches.h"
@@ -14,7 +14,7 @@ int RunLongBench(const Options& options) {
     host::Server server(CrowdHostOptions(options.clients));
     Crowd crowd(options.clients);
     if (!crowd.Start(server, "long")) return 1;
-    std::printf("long: %d moving clients on %s for %ld frames\n", crowd.Clients(), kCrowdMap, frames);
+    Report("long: %d bots on %s for %ld frames\n", crowd.Clients(), kCrowdMap, frames);
     crowd.MarkPositions(server);
     long first = -1, last = -1;
     for (long frame = 1; frame <= frames; ++frame) {
@@ -23,11 +23,10 @@ int RunLongBench(const Options& options) {
         const long resident = ResidentKilobytes();
         if (first < 0) first = resident;
         last = resident;
-        std::printf("long: frame %ld: resident %ld kB\n", frame, resident);
-        std::fflush(stdout);
+        Report("long: frame %ld: resident %ld kB\n", frame, resident);
     }
-    std::printf("long: resident size grew %ld kB from the first sample to the last\n", last - first);
-    return crowd.AllMoved(server, "long") ? 0 : 1;
+    Report("long: resident size grew %ld kB from the first sample to the last\n", last - first);
+    return crowd.Moved(server, "long") ? 0 : 1;
 }
 
 }  // namespace bench

@@ -10,6 +10,10 @@
 // Each prints its figures as "bench: text" lines and exits 1 when the
 // course it runs went wrong (nothing moved, entities missing ...).
 // scripts/bench runs all four, natively and under callgrind.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +43,30 @@ bool ReadNumber(const char* text, long low, long high, long& out) {
 
 namespace bench {
 
+namespace {
+std::FILE* g_figures = nullptr;
+}  // namespace
+
+void KeepStandardOutputForFigures() {
+    std::fflush(stdout);
+    const int kept = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (kept < 0 || null < 0) return;
+    g_figures = fdopen(kept, "w");
+    if (!g_figures) return;
+    dup2(null, STDOUT_FILENO);
+    close(null);
+}
+
+void Report(const char* format, ...) {
+    std::FILE* out = g_figures ? g_figures : stdout;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out, format, args);
+    va_end(args);
+    std::fflush(out);
+}
+
 bool ReportInstructions(const Options& options, const char* name, int account, long units, const char* unit) {
     if (!UnderValgrind() || options.callgrindOut.empty()) return true;
     callgrind::Profile profile;
@@ -50,7 +78,7 @@ bool ReportInstructions(const Options& options, const char* name, int account, l
     const auto figures = callgrind::ModuleInstructions(profile, kModuleFile);
     const auto it = figures.find(account);
     const unsigned long long instructions = it != figures.end() ? it->second.instructions : 0;
-    std::printf("%s: %.1f instructions per %s (module side; %llu in all)\n", name,
+    Report("%s: %.1f instructions per %s (module side; %llu in all)\n", name,
                 units > 0 ? static_cast<double>(instructions) / static_cast<double>(units) : 0.0, unit,
                 instructions);
     return true;
@@ -94,6 +122,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    bench::KeepStandardOutputForFigures();
     if (which == "move") return bench::RunMoveBench(options);
     if (which == "frame") return bench::RunFrameBench(options);
     if (which == "level") return bench::RunLevelBench(options);

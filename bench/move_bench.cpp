@@ -252,17 +252,17 @@ int RunMoveBench(const Options& options) {
 
     const Account& account = AccountOf(EntrySlot("PM_Move"));
     const double ns = static_cast<double>(account.ticks) * NanosecondsPerTick() / commands;
-    std::printf("movement: %d commands of %d ms over a flat floor\n", commands, kDurationMs);
-    std::printf("movement: %.1f ns per command (module side)\n", ns);
-    std::printf("movement: %.1f ns per command (whole loop)\n", WindowSeconds() * 1e9 / commands);
+    Report("movement: %d commands of %d ms over a flat floor\n", commands, kDurationMs);
+    Report("movement: %.1f ns per command (module side)\n", ns);
+    Report("movement: %.1f ns per command (whole loop)\n", WindowSeconds() * 1e9 / commands);
     const bool jumped = highest > start.z + 20.0f;
     const bool stood = lowest > start.z - 1.0f;
     const float travelled = (Vector(pm.origin.x, pm.origin.y, 0.0f) - Vector(start.x, start.y, 0.0f)).Length();
-    std::printf("movement: course: highest %.1f, lowest %.1f, %d airborne commands, %d footsteps, %.0f units from the start\n",
+    Report("movement: course: highest %.1f, lowest %.1f, %d airborne commands, %d footsteps, %.0f units from the start\n",
                 highest, lowest, airborne, g_sounds, travelled);
     // Exactly where the course ends: an optimisation that keeps the
     // behaviour keeps these bits.
-    std::printf("movement: end: origin %a %a %a, velocity %a %a %a\n", pm.origin.x, pm.origin.y, pm.origin.z,
+    Report("movement: end: origin %a %a %a, velocity %a %a %a\n", pm.origin.x, pm.origin.y, pm.origin.z,
                 pm.velocity.x, pm.velocity.y, pm.velocity.z);
     if (!ReportInstructions(options, "movement", EntrySlot("PM_Move"), commands, "command")) return 1;
     // The course must have run as built: jumps leave the floor, nothing
