@@ -55,6 +55,15 @@ TEST_F(WeaponsThroughHost, TheLevelStartPrecachesTheAmmunitionAndTheSharedEffect
     EXPECT_TRUE(Saw("NULL Ent in UTIL_PrecacheOtherWeapon")) << "no weapon of the game is built in yet";
 }
 
+TEST_F(WeaponsThroughHost, EveryModelAndSpriteTheLevelStartPrecachesIsInTheGameDirectory) {
+    S().Command("deathmatch 1");
+    ASSERT_TRUE(StartRoom());
+    for (const host::Precache& p : server_->Precaches()) {
+        if (p.kind != "model") continue;
+        EXPECT_FALSE(p.missing) << p.name;
+    }
+}
+
 TEST_F(WeaponsThroughHost, DeathmatchAlsoPrecachesTheWeaponBox) {
     S().Command("deathmatch 1");
     ASSERT_TRUE(StartRoom());
