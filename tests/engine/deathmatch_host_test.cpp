@@ -365,6 +365,16 @@ TEST_F(DeathmatchTest, APlayerUnderTheCrosshairIsIdentifiedWithHisState) {
 }
 
 
+TEST_F(DeathmatchTest, ASpawnPointWithATargetFiresItForTheSpawningPlayer) {
+    host::MapBuilder map;
+    map.Room(Vector(-256, -256, 0), Vector(256, 256, 256));
+    map.PointEntity("info_player_deathmatch", Vector(0, 0, 36), {{"target", "welcome"}});
+    ASSERT_TRUE(StartMap(map, "welcome"));
+    Join("alice");
+    const auto dev = Alerts(2);
+    EXPECT_EQ(std::count(dev.begin(), dev.end(), "Firing: (welcome)\n"), 1);
+}
+
 class Runes : public DeathmatchTest {
 protected:
     // Only the crowbar rune, lasting two seconds and back after three.

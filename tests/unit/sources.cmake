@@ -86,3 +86,5 @@ target_sources(sorrel_unit_tests PRIVATE
 )
 # Runes: point learning, random kinds, pick-up rules.
 target_sources(sorrel_unit_tests PRIVATE unit/runes_test.cpp)
+# The player ticks: location, llama drops, freeze, pending bans.
+target_sources(sorrel_unit_tests PRIVATE unit/player_ticks_test.cpp)
