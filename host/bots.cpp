@@ -307,6 +307,7 @@ void Start(BotState& b, std::uint32_t seed, int userId, double now) {
 // A new level starts its clock again: every timer restarts from now.
 void Reschedule(BotState& b, double now) {
     b.target = 0;
+    b.detouring = false;
     b.nextLook = b.attackEdge = b.nextWander = b.nextStrafe = b.nextSwitch = now;
     b.attackDown = false;
     b.jumpUntil = 0.0;
@@ -375,6 +376,7 @@ void Clients::SteerBot(int slot) {
     // Dead or watching: attack now and then, which respawns a dead player.
     if (!Fighting(e)) {
         b.target = 0;
+        b.detouring = false;
         b.attackDown = false;
         if (now >= b.attackEdge) {
             in.buttons ^= IN_ATTACK;
