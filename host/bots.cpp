@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "clients.h"
@@ -50,6 +51,8 @@ constexpr Span kStrafeEvery{0.4, 1.2};
 constexpr double kProgressEvery = 0.5;
 constexpr double kRespawnPress = 0.5;      // attack toggled this often while dead
 constexpr double kSwitchEvery = 1.0;       // between weapon switches
+constexpr double kHoldFire = 0.6;          // fire held after a "do not shoot" (shown every 0.5 s)
+constexpr const char* kDoNotShoot = "DO NOT SHOOT!";
 constexpr int kEngineStandingHull = 1;     // engine trace numbering
 constexpr int kIgnoreMonsters = 1;
 
@@ -308,6 +311,7 @@ void Start(BotState& b, std::uint32_t seed, int userId, double now) {
 void Reschedule(BotState& b, double now) {
     b.target = 0;
     b.detouring = false;
+    b.holdFireUntil = 0.0;
     b.nextLook = b.attackEdge = b.nextWander = b.nextStrafe = b.nextSwitch = now;
     b.attackDown = false;
     b.jumpUntil = 0.0;
@@ -317,18 +321,28 @@ void Reschedule(BotState& b, double now) {
 
 }  // namespace
 
-// Weapon class names by id, from the weapon list messages this bot received.
-void Clients::LearnBotWeapons(int slot, BotState& b) {
+// What the bot's own messages tell it: weapon class names by id (the weapon
+// list), and a "DO NOT SHOOT!" under its crosshair (the player it aims at is
+// a fresh spawn or typing), which holds its fire for a moment.
+void Clients::ReadBotMessages(int slot, BotState& b, double now) {
     const auto& all = r_.messages.All();
     if (b.messagesSeen > all.size()) b.messagesSeen = 0;  // a test cleared the record
     for (; b.messagesSeen < all.size(); ++b.messagesSeen) {
         const RecordedMessage& m = all[b.messagesSeen];
-        if (m.writes.size() < 8 || m.name != "WeaponList") continue;
+        const bool weaponList = m.name == "WeaponList";
+        if (!weaponList && m.name != "TextMsg") continue;
         bool mine = false;
         for (int receiver : m.receivers) mine = mine || receiver == slot;
-        const int id = m.writes[7].ivalue;
-        if (!mine || id <= 0 || id >= kBotWeaponSlots || m.writes[0].kind != WriteKind::String) continue;
-        std::snprintf(b.weaponNames[id], sizeof(b.weaponNames[id]), "%s", m.writes[0].text.c_str());
+        if (!mine) continue;
+        if (weaponList) {
+            if (m.writes.size() < 8 || m.writes[0].kind != WriteKind::String) continue;
+            const int id = m.writes[7].ivalue;
+            if (id <= 0 || id >= kBotWeaponSlots) continue;
+            std::snprintf(b.weaponNames[id], sizeof(b.weaponNames[id]), "%s", m.writes[0].text.c_str());
+            continue;
+        }
+        for (const MessageWrite& w : m.writes)
+            if (w.kind == WriteKind::String && std::strstr(w.text.c_str(), kDoNotShoot)) b.holdFireUntil = now + kHoldFire;
     }
 }
 
@@ -370,7 +384,7 @@ void Clients::SteerBot(int slot) {
         Reschedule(b, now);
     }
     b.lastSteer = now;
-    LearnBotWeapons(slot, b);
+    ReadBotMessages(slot, b, now);
     in.forward = in.side = in.up = 0.f;
 
     // Dead or watching: attack now and then, which respawns a dead player.
@@ -434,7 +448,7 @@ void Clients::SteerBot(int slot) {
         // Going round something on the way to him: straight at him, so that
         // the way round ends where the way to him is open.
         sidePart = b.detouring && forwardPart != 0.f ? 0.f : b.strafe;
-        fire = b.targetVisible && std::fabs(AngleDelta(aimYaw, yaw)) < kFireCone;
+        fire = b.targetVisible && std::fabs(AngleDelta(aimYaw, yaw)) < kFireCone && now >= b.holdFireUntil;
     } else {
         // Wandering, or swimming to an edge it can get out over (facing it,
         // so the water jump takes it out).

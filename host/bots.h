@@ -7,8 +7,9 @@
 //
 // A bot knows only what a client knows: the entities of the level (their
 // origins, as its picture shows them), the world it traces, the weapon
-// records and client data of its own network picture, and the weapon list
-// messages it received. Its random numbers come from a stream of its own
+// records and client data of its own network picture, and the messages it
+// received: the weapon list, and the identification under its crosshair,
+// whose "DO NOT SHOOT!" (a fresh spawn, a typing player) holds its fire. Its random numbers come from a stream of its own
 // seeded from the host's seed and its user id, so a run is the same for
 // the same seed and the module's random numbers are left alone.
 #pragma once
@@ -40,6 +41,7 @@ struct BotState {
 
     // Buttons.
     double attackEdge = 0.0;  // next press or release of attack
+    double holdFireUntil = 0.0;  // told the one in its sights must not be shot
     bool attackDown = false;
     double nextJump = 0.0;
     double jumpUntil = 0.0;

@@ -211,7 +211,7 @@ private:
     void ScanClientTexts();
     void ScanScores();
     void SteerBot(int slot);  // bots.cpp
-    void LearnBotWeapons(int slot, BotState& brain);
+    void ReadBotMessages(int slot, BotState& brain, double now);
     int NearestVisibleEnemy(int slot, const Vector& eye, bool& atEyes);
     void RunCommand(int slot);
     void MovePlayer(int slot, edict_s* e, const usercmd_s& cmd);

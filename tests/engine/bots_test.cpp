@@ -124,6 +124,7 @@ TEST_F(BotsTest, AnEnemyBehindAWallIsNotTargetedEvenWhenNearer) {
 
 TEST_F(BotsTest, AttackComesInPressAndReleasePulses) {
     ASSERT_TRUE(StartMap(SplitRoom()));
+    S().Command("sr_spawnkilltime 0");  // the target is fair game from his spawn on
     const int enemy = Join("Target", false, Vector(-448, 0, kStand));
     const int bot = Join("Hunter", true, Vector(-160, 0, kStand), 0.f);
     RunFrames(40);  // turned onto him
@@ -137,6 +138,42 @@ TEST_F(BotsTest, AttackComesInPressAndReleasePulses) {
     EXPECT_GE(presses, 6) << "one press after another while he is in sight";
     EXPECT_LE(longest, 15) << "each press is let go again within a moment";
     EXPECT_EQ(InSights(bot), S().ClientEdict(enemy));
+}
+
+// Frames, run one by one, in which the player pressed attack.
+int Presses(const std::vector<bool>& held) {
+    int presses = 0;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i] && (i == 0 || !held[i - 1])) ++presses;
+    return presses;
+}
+
+TEST_F(BotsTest, HoldsFireWhileTheOneInItsSightsIsAFreshSpawn) {
+    ASSERT_TRUE(StartMap(SplitRoom()));
+    S().Command("sr_spawnkilltime 4");
+    const int enemy = Join("Fresh", false, Vector(-448, 0, kStand));
+    const int bot = Join("Hunter", true, Vector(-160, 0, kStand), 0.f);
+    RunFrames(40);
+    ASSERT_EQ(InSights(bot), S().ClientEdict(enemy));
+    EXPECT_EQ(Presses(AttackTrace(bot, 200)), 0) << "told not to shoot a fresh spawn";
+    RunFrames(250);  // his four seconds are over
+    EXPECT_GT(Presses(AttackTrace(bot, 100)), 2);
+}
+
+TEST_F(BotsTest, HoldsFireWhileTheOneInItsSightsIsTyping) {
+    ASSERT_TRUE(StartMap(SplitRoom()));
+    S().Command("sr_spawnkilltime 0");
+    // Idle, with nothing in hand, his face to the wall: he is typing.
+    const int typist = Join("Typist", false, Vector(-480, 0, kStand), 180.f);
+    RunFrames(600);
+    const int bot = Join("Hunter", true, Vector(-160, 0, kStand), 0.f);
+    RunFrames(40);
+    ASSERT_EQ(InSights(bot), S().ClientEdict(typist));
+    EXPECT_EQ(Presses(AttackTrace(bot, 200)), 0) << "told not to shoot a typing player";
+    // He stops typing.
+    S().SetInput(typist, 0.f, 0.f, 0.f, IN_RELOAD, Vector(0, 180, 0));
+    RunFrames(100);
+    EXPECT_GT(Presses(AttackTrace(bot, 100)), 2);
 }
 
 TEST_F(BotsTest, WalksRoundAWallItSeesHimOver) {
