@@ -141,6 +141,26 @@ TEST_F(WeaponsThroughHost, WithCheatsTheSilenceImpulseTogglesAndEverythingIsHand
     EXPECT_TRUE(S().FindByClass("ammo_rpgclip").empty());
 }
 
+TEST_F(WeaponsThroughHost, WithCheatsTheLookImpulsesReportWhatIsAhead) {
+    S().Command("sv_cheats 1");
+    ASSERT_TRUE(StartRoom());
+    const int alice = Join("alice");
+    S().SetPos(alice, Vector(-150, 0, 36), Vector(0, 0, 0));
+    const int bob = Join("bob");
+    S().SetPos(bob, Vector(50, 0, 36), Vector(0, 180, 0));
+    RunFrames(2);
+    SendImpulse(alice, 106, Vector(0, 0, 0));
+    EXPECT_TRUE(Saw("Classname: player"));
+    EXPECT_TRUE(Saw(" - TargetName: No Targetname"));
+    EXPECT_TRUE(Saw("Model: models/player.mdl"));
+    EXPECT_FALSE(Saw("Globalname:"));
+
+    S().SetPos(bob, Vector(50, 150, 36), Vector(0, 180, 0));
+    RunFrames(2);
+    SendImpulse(alice, 107, Vector(0, 0, 0));
+    EXPECT_TRUE(Saw("Texture: wall")) << "the wall behind";
+}
+
 TEST_F(WeaponsThroughHost, ASprayNeedsAWallAheadAndWaitsOutTheDecalFrequency) {
     ASSERT_TRUE(StartRoom());
     const int slot = Join();

@@ -118,6 +118,29 @@ TEST_F(Framework, AWeaponFallsMaterializesAndIsTakenByWalkingOverIt) {
     EXPECT_TRUE(pickupSound);
 }
 
+TEST_F(Framework, AThrownWeaponClattersWhenItLands) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    CBaseEntity* gun = CBaseEntity::Create("weapon_testgun", Vector(200, 0, 120), Vector(30, 45, 20), alice->edict());
+    CBaseEntity* loose = Place("weapon_testgun", Vector(-200, 0, 120));
+    ASSERT_TRUE(gun && loose);
+    S().ClearSounds();
+    RunFrames(100);
+    int clatter = 0;
+    for (const host::SoundRecord& s : S().Sounds()) {
+        if (s.sample != "items/weapondrop1.wav") continue;
+        clatter++;
+        EXPECT_EQ(s.entity, gun->entindex()) << "only the one with an owner";
+        EXPECT_EQ(s.channel, CHAN_VOICE);
+        EXPECT_GE(s.pitch, 95);
+        EXPECT_LE(s.pitch, 124);
+    }
+    EXPECT_EQ(clatter, 1);
+    EXPECT_EQ(gun->m_pevSelf->angles.x, 0.0f) << "lies flat";
+    EXPECT_EQ(gun->m_pevSelf->angles.z, 0.0f);
+    EXPECT_EQ(gun->m_pevSelf->angles.y, 45.0f);
+}
+
 TEST_F(Framework, TheWeaponListIsSentOnceWithEveryRegisteredWeapon) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
