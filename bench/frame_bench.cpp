@@ -76,7 +76,8 @@ int RunFrameBench(const Options& options) {
     Report("frame: %d bots on %s, %ld frames of warm-up, %ld measured\n", crowd.Clients(),
                 kCrowdMap, warmup, frames);
     const double moduleUs = static_cast<double>(ticks) * nsPerTick / n / 1000.0;
-    Report("frame: module %.1f us per frame, %.2f us per client; whole frame %.1f us\n", moduleUs,
+    if (!UnderValgrind())
+        Report("frame: module %.1f us per frame, %.2f us per client; whole frame %.1f us\n", moduleUs,
                 moduleUs / clients, WindowSeconds() * 1e6 / n);
     if (instructions)
         Report("frame: module %.0f instructions per frame, %.0f per client\n",
@@ -91,8 +92,14 @@ int RunFrameBench(const Options& options) {
             std::snprintf(perCall, sizeof(perCall), "%.1f", static_cast<double>(row.instructions) / calls);
             std::snprintf(perFrame, sizeof(perFrame), "%.0f", static_cast<double>(row.instructions) / n);
         }
-        Report("frame: %-28s %12.1f %10.1f %10.2f %12s %12s\n", AccountName(row.account).c_str(), calls / n,
-                    ns / calls, ns / n / 1000.0, perCall, perFrame);
+        // Under valgrind the clock says nothing about the module: no times.
+        char nsCall[32] = "-", usFrame[32] = "-";
+        if (!UnderValgrind()) {
+            std::snprintf(nsCall, sizeof(nsCall), "%.1f", ns / calls);
+            std::snprintf(usFrame, sizeof(usFrame), "%.2f", ns / n / 1000.0);
+        }
+        Report("frame: %-28s %12.1f %10s %10s %12s %12s\n", AccountName(row.account).c_str(), calls / n, nsCall,
+               usFrame, perCall, perFrame);
     }
     if (HeapCounting())
         Report("frame: module heap allocations: %.2f per frame (%" PRIu64 " in %ld frames)\n",

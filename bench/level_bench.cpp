@@ -103,7 +103,8 @@ int RunLevelBench(const Options& options) {
     const int kept = CountGenerated(server);
     const double n = static_cast<double>(entities);
     Report("level: %d generated entities (%d kept after spawning) on %s\n", entities, kept, kLevelMap);
-    Report("level: %.2f ms from map to the first frame (the bare room %.2f ms); module entry points %.2f ms "
+    if (!UnderValgrind())
+        Report("level: %.2f ms from map to the first frame (the bare room %.2f ms); module entry points %.2f ms "
                 "(%.2f), %.2f us per entity\n",
                 runs[1].seconds * 1e3, runs[0].seconds * 1e3, runs[1].moduleSeconds * 1e3,
                 runs[0].moduleSeconds * 1e3, (runs[1].moduleSeconds - runs[0].moduleSeconds) * 1e6 / n);

@@ -253,8 +253,11 @@ int RunMoveBench(const Options& options) {
     const Account& account = AccountOf(EntrySlot("PM_Move"));
     const double ns = static_cast<double>(account.ticks) * NanosecondsPerTick() / commands;
     Report("movement: %d commands of %d ms over a flat floor\n", commands, kDurationMs);
-    Report("movement: %.1f ns per command (module side)\n", ns);
-    Report("movement: %.1f ns per command (whole loop)\n", WindowSeconds() * 1e9 / commands);
+    // Under valgrind the clock says nothing about the module.
+    if (!UnderValgrind()) {
+        Report("movement: %.1f ns per command (module side)\n", ns);
+        Report("movement: %.1f ns per command (whole loop)\n", WindowSeconds() * 1e9 / commands);
+    }
     const bool jumped = highest > start.z + 20.0f;
     const bool stood = lowest > start.z - 1.0f;
     const float travelled = (Vector(pm.origin.x, pm.origin.y, 0.0f) - Vector(start.x, start.y, 0.0f)).Length();
