@@ -104,8 +104,10 @@ int CBasePlayer::SRL_WasTypeKilled() {
 }
 
 int CBasePlayer::SRL_IsTyping() {
-    if (!IsAlive() || !TypeCheckPassed(m_flTypeCheckTime, Now()) || CvarValue(CvarId::sr_typekills) != 0) return 0;
-    if (!TypingAllowedWith(RulesItemClassName(m_pActiveItem), 0)) {
+    const float typeKills = CvarValue(CvarId::sr_typekills);
+    if (!IsAlive() || !TypeCheckPassed(m_flTypeCheckTime, Now()) || typeKills != 0) return 0;
+    // Any weapon but the crowbar in hand means he is not typing.
+    if (!TypingAllowedWith(RulesItemClassName(m_pActiveItem), typeKills)) {
         SRL_ResetTypeKill();
         return 0;
     }

@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(StartMap(map, "arena"));
     }
     int Join(const std::string& name, const std::string& auth = {}) {
-        const int slot = S().AddClient(name, {{"model", "gordon"}}, false, auth);
+        const int slot = S().AddClient(name, {{"model", "blue"}}, false, auth);
         EXPECT_GT(slot, 0);
         RunFrames(3);
         return slot;
@@ -85,11 +85,11 @@ protected:
 
 TEST_F(DeathmatchTest, AJoiningPlayerIsAnnouncedLoggedAndToldTheScores) {
     StartArena();
-    const int a = Join("alice", "STEAM_0:1:11");
+    const int a = Join("alice", "NET_0:1:11");
     S().Edict(a)->vars.frags = 3;
-    const int b = Join("bob", "STEAM_0:1:22");
+    const int b = Join("bob", "NET_0:1:22");
 
-    EXPECT_TRUE(Logged("\"alice<" + std::to_string(S().UserId(a)) + "><STEAM_0:1:11><" +
+    EXPECT_TRUE(Logged("\"alice<" + std::to_string(S().UserId(a)) + "><NET_0:1:11><" +
                        std::to_string(S().UserId(a)) + ">\" entered the game\n"));
     const auto texts = TextsToAll();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "bob has joined the game\n"), texts.end());
@@ -118,11 +118,11 @@ TEST_F(DeathmatchTest, AJoiningPlayerIsAnnouncedLoggedAndToldTheScores) {
 
 TEST_F(DeathmatchTest, ALeavingPlayerIsLogged) {
     StartArena();
-    const int a = Join("alice", "STEAM_0:1:11");
+    const int a = Join("alice", "NET_0:1:11");
     const int id = S().UserId(a);
     S().DropClient(a);
     RunFrames(2);
-    EXPECT_TRUE(Logged("\"alice<" + std::to_string(id) + "><STEAM_0:1:11><" + std::to_string(id) +
+    EXPECT_TRUE(Logged("\"alice<" + std::to_string(id) + "><NET_0:1:11><" + std::to_string(id) +
                        ">\" disconnected\n"));
 }
 
@@ -356,7 +356,7 @@ TEST_F(DeathmatchTest, APlayerUnderTheCrosshairIsIdentifiedWithHisState) {
     RunFrames(20);
     const auto prints = CentrePrints(a);
     ASSERT_GT(prints.size(), before);
-    EXPECT_EQ(prints[before], "-bob-\n(gordon)\n\nFresh Spawn! DO NOT SHOOT!");
+    EXPECT_EQ(prints[before], "-bob-\n(blue)\n\nFresh Spawn! DO NOT SHOOT!");
 
     S().Command("sr_playerid 0");
     S().Command("sr_spawnkilltime 0");

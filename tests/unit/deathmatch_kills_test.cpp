@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(StartMap(map, "arena"));
     }
     CBasePlayer* Join(const std::string& name, const std::string& auth) {
-        const int slot = S().AddClient(name, {{"model", "gordon"}}, false, auth);
+        const int slot = S().AddClient(name, {{"model", "blue"}}, false, auth);
         EXPECT_GT(slot, 0);
         S().RunFrames(3);
         return ToBasePlayer(CBaseEntity::Instance(S().ClientEdict(slot)));
@@ -50,7 +50,7 @@ protected:
     }
     std::string ModelId(CBasePlayer* p) {
         return std::string(STRING(p->m_pevSelf->netname)) + "<" + std::to_string(GET_PLAYER_USER_ID(p->edict())) +
-               "><" + GET_PLAYER_AUTH_ID(p->edict()) + "><gordon>";
+               "><" + GET_PLAYER_AUTH_ID(p->edict()) + "><blue>";
     }
     std::vector<std::string> LogSince(std::size_t from) {
         const auto& lines = S().Logs().LogLines();
@@ -80,8 +80,8 @@ protected:
 TEST_F(Kills, AFairKillScoresAndIsAnnouncedAndLogged) {
     S().Command("sr_spawnkilltime 0");
     StartArena();
-    CBasePlayer* alice = Join("alice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     bob->m_iLastHitGroup = 1;
     const std::size_t from = LogCount();
     Kill(bob, alice);
@@ -119,9 +119,9 @@ TEST_F(Kills, AFairKillScoresAndIsAnnouncedAndLogged) {
 TEST_F(Kills, TwoKillsInOneFrameAreAMultiKill) {
     S().Command("sr_spawnkilltime 0");
     StartArena();
-    CBasePlayer* alice = Join("alice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
-    CBasePlayer* carol = Join("carol", "STEAM_0:1:33");
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
+    CBasePlayer* carol = Join("carol", "NET_0:1:33");
     Kill(bob, alice);
     Kill(carol, alice);
     EXPECT_EQ(alice->m_iMultiKills, 2);
@@ -133,8 +133,8 @@ TEST_F(Kills, TwoKillsInOneFrameAreAMultiKill) {
 
 TEST_F(Kills, SpawnKillsAreTakenBackTauntedAndTheThirdBans) {
     StartArena();  // 10 s of spawn protection, three spawn kills before a ban, 30 minutes
-    CBasePlayer* alice = Join("alice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     const char* notes[] = {"(2 more and you're banned)", "(1 more and you're banned)", ""};
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -171,7 +171,7 @@ TEST_F(Kills, SpawnKillsAreTakenBackTauntedAndTheThirdBans) {
     EXPECT_EQ(BanCommands(), 0);
     S().RunFrames(12);
     const auto& commands = S().ServerCommands();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "banid 30 STEAM_0:1:11 kick\n"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "banid 30 NET_0:1:11 kick\n"), commands.end());
     S().RunFrames(2);
     EXPECT_FALSE(S().InServer(aliceSlot)) << "the kick ends the connection";
 }
@@ -179,8 +179,8 @@ TEST_F(Kills, SpawnKillsAreTakenBackTauntedAndTheThirdBans) {
 TEST_F(Kills, WithoutALimitNobodyIsBannedButSpawnKillsStillScoreNothing) {
     S().Command("sr_maxspawnkills 0");
     StartArena();
-    CBasePlayer* alice = Join("alice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     for (int round = 0; round < 4; ++round) {
         Kill(bob, alice);
         bob->Spawn();
@@ -203,7 +203,7 @@ TEST_F(Kills, ABanOfAnUnusableAuthIdSendsNoCommandAndIsReportedOnce) {
     S().Command("sr_maxspawnkills 1");
     StartArena();
     CBasePlayer* alice = Join("alice", "x;quit");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     Kill(bob, alice);
     ASSERT_TRUE(alice->m_fBanPending);
     S().RunFrames(50);
@@ -219,8 +219,8 @@ TEST_F(Kills, ATypeKillIsPolicedLikeASpawnKill) {
     S().Command("sr_spawnkilltime 0");
     S().Command("sr_maxtypekills 2");
     StartArena();
-    CBasePlayer* alice = Join("alice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     // Bob has been idle since a button four seconds ago.
     bob->m_flTypeCheckTime = gpGlobals->time - 0.5f;
     ASSERT_TRUE(bob->SRL_IsTyping());
@@ -238,8 +238,8 @@ TEST_F(Kills, ATypeKillIsPolicedLikeASpawnKill) {
 TEST_F(Kills, KillingALlamaScoresNothingAndLeavesNoLine) {
     S().Command("sr_spawnkilltime 0");
     StartArena();
-    CBasePlayer* alice = Join("alice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     bob->m_fLlama = 1;
     const std::size_t from = LogCount();
     const std::size_t deaths = S().Msgs().Named("DeathMsg").size();
@@ -254,8 +254,8 @@ TEST_F(Kills, KillingALlamaScoresNothingAndLeavesNoLine) {
 // '%' gets through and must stay data in every text.
 TEST_F(Kills, NamesWithPercentStayData) {
     StartArena();
-    CBasePlayer* alice = Join("al%s%d%%ice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob%n", "STEAM_0:1:22");
+    CBasePlayer* alice = Join("al%s%d%%ice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob%n", "NET_0:1:22");
     const std::string aliceName = STRING(alice->m_pevSelf->netname);
     EXPECT_EQ(aliceName.find('%'), std::string::npos) << "cleaned when put in the server";
     const std::size_t from = LogCount();
@@ -270,7 +270,7 @@ TEST_F(Kills, NamesWithPercentStayData) {
 
 TEST_F(Kills, ASuicideCostsAFragAndTheWorldsKillCostsTheWorld) {
     StartArena();
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     const std::size_t from = LogCount();
     bob->TakeDamage(bob->m_pevSelf, bob->m_pevSelf, 1000, DMG_GENERIC);
     EXPECT_EQ(bob->m_pevSelf->frags, -1);
@@ -297,8 +297,8 @@ TEST_F(Kills, ASuicideCostsAFragAndTheWorldsKillCostsTheWorld) {
 TEST_F(Kills, TheDeadComeBackByThemselvesUnderForcedRespawn) {
     S().Command("sr_spawnkilltime 0");
     StartArena();
-    CBasePlayer* alice = Join("alice", "STEAM_0:1:11");
-    CBasePlayer* bob = Join("bob", "STEAM_0:1:22");
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
     Kill(bob, alice);
     EXPECT_FALSE(bob->IsAlive());
     S().RunSeconds(6);

@@ -185,8 +185,8 @@ TEST(Protection, SpawnAndTypingTests) {
 
 TEST(Protection, BanCommandTakesOnlyPlainIds) {
     char line[kBanCommandSize];
-    EXPECT_TRUE(BuildBanCommand(line, sizeof(line), 30, "STEAM_0:1:2345"));
-    EXPECT_STREQ(line, "banid 30 STEAM_0:1:2345 kick\n");
+    EXPECT_TRUE(BuildBanCommand(line, sizeof(line), 30, "NET_0:1:2345"));
+    EXPECT_STREQ(line, "banid 30 NET_0:1:2345 kick\n");
     for (const char* bad : {"", "a b", "x;quit", "id\n", "\"q\"", "a/b"}) {
         EXPECT_FALSE(IsUsableAuthId(bad)) << bad;
         EXPECT_FALSE(BuildBanCommand(line, sizeof(line), 30, bad)) << bad;
@@ -200,7 +200,7 @@ TEST(Protection, BanCommandTakesOnlyPlainIds) {
     EXPECT_FALSE(BuildBanCommand(line, sizeof(line), -2147483647 - 1, longest.c_str()))
         << "with the widest minutes it does not, and a cut line is not sent";
     char tiny[16];
-    EXPECT_FALSE(BuildBanCommand(tiny, sizeof(tiny), 30, "STEAM_0:1:2345")) << "a cut line is not sent";
+    EXPECT_FALSE(BuildBanCommand(tiny, sizeof(tiny), 30, "NET_0:1:2345")) << "a cut line is not sent";
 }
 
 TEST(NameRules, MapAndConfigNames) {

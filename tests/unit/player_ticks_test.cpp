@@ -24,7 +24,7 @@ protected:
         map.Room(Vector(-512, -512, 0), Vector(512, 512, 256));
         map.PointEntity("info_player_deathmatch", Vector(100, -50, 36));
         ASSERT_TRUE(StartMap(map, "ticks"));
-        slot_ = S().AddClient("alice", {}, false, "STEAM_0:0:7");
+        slot_ = S().AddClient("alice", {}, false, "NET_0:0:7");
         S().RunFrames(3);
         p_ = ToBasePlayer(CBaseEntity::Instance(S().ClientEdict(slot_)));
         ASSERT_NE(p_, nullptr);
@@ -81,9 +81,9 @@ TEST_F(Ticks, APendingBanIsSentOnTheNextTick) {
     p_->m_fBanPending = 1;
     p_->m_flNextTickTime = gpGlobals->time + 0.1f;
     S().RunFrames(5);
-    EXPECT_EQ(Count(S().ServerCommands(), "banid 30 STEAM_0:0:7 kick\n"), 0) << "not before the tick";
+    EXPECT_EQ(Count(S().ServerCommands(), "banid 30 NET_0:0:7 kick\n"), 0) << "not before the tick";
     S().RunFrames(8);
-    EXPECT_EQ(Count(S().ServerCommands(), "banid 30 STEAM_0:0:7 kick\n"), 1);
+    EXPECT_EQ(Count(S().ServerCommands(), "banid 30 NET_0:0:7 kick\n"), 1);
 }
 
 }  // namespace
