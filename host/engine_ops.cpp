@@ -14,14 +14,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kPrecacheKinds[] = {"model", "sound", "event"};
-
-int KindIndex(const std::string& kind) {
-    for (int i = 0; i < 3; ++i)
-        if (kind == kPrecacheKinds[i]) return i;
-    return -1;
-}
-
 bool ValidEdict(edict_s* e, const char* operation) {
     Runtime& r = R();
     if (r.NumberOf(e) >= 0 && !e->free) return true;
@@ -31,10 +23,10 @@ bool ValidEdict(edict_s* e, const char* operation) {
     return false;
 }
 
-int PrecacheModel(const char* name) { return R().PrecacheResource("model", name); }
-int PrecacheSound(const char* name) { return R().PrecacheResource("sound", name); }
+int PrecacheModel(const char* name) { return R().precache.Add("model", name); }
+int PrecacheSound(const char* name) { return R().precache.Add("sound", name); }
 unsigned short PrecacheEvent(int, const char* name) {
-    return static_cast<unsigned short>(R().PrecacheResource("event", name));
+    return static_cast<unsigned short>(R().precache.Add("event", name));
 }
 
 void SetModel(edict_s* e, const char* name) {
@@ -47,7 +39,7 @@ void SetModel(edict_s* e, const char* name) {
         r.Relink(e);
         return;
     }
-    const int index = r.IndexOf("model", name);
+    const int index = r.precache.IndexOf("model", name);
     if (index == 0) r.EngineError(std::string("SetModel: model \"") + name + "\" not precached");
     e->vars.model = r.strings.Alloc(name);
     e->vars.modelindex = index;
@@ -69,9 +61,9 @@ int ModelIndex(const char* name) {
     Runtime& r = R();
     // An empty name is "no model" (a player without a weapon asks every frame): 0, quietly.
     if (!name || !*name) return 0;
-    const int index = r.IndexOf("model", name);
+    const int index = r.precache.IndexOf("model", name);
     // An unknown name is warned about once per level, so a per-frame question cannot flood the record.
-    if (index == 0 && r.unknownModelsWarned.insert(name).second)
+    if (index == 0 && r.precache.FirstUnknownModel(name))
         r.log.ConsoleMessage(at_warning, std::string("ModelIndex: unknown model \"") + name + "\"\n");
     return index;
 }
@@ -142,7 +134,7 @@ void RecordSound(edict_s* e, bool ambient, const float* position, int channel, c
         return;
     }
     // A sentence ("!n") is never precached.
-    if (sample[0] != '!' && r.IndexOf("sound", sample) == 0)
+    if (sample[0] != '!' && r.precache.IndexOf("sound", sample) == 0)
         r.EngineError(std::string(ambient ? "EmitAmbientSound" : "EmitSound") + ": sound \"" + sample +
                       "\" not precached");
     SoundRecord s;
@@ -208,7 +200,7 @@ void PlaybackEvent(int flags, const edict_s* invoker, unsigned short eventIndex,
                    const float* angles, float fparam1, float fparam2, int iparam1, int iparam2, int bparam1,
                    int bparam2) {
     Runtime& r = R();
-    if (!r.EventPrecached(eventIndex)) {
+    if (!r.precache.EventPrecached(eventIndex)) {
         char text[96];
         std::snprintf(text, sizeof(text), "PlaybackEvent: event index %u was never precached",
                       static_cast<unsigned>(eventIndex));
@@ -237,53 +229,6 @@ const char* NameFromFunction(std::uint32_t function) { return R().NameFromFuncti
 int EntityIllumination(edict_s*) { return 128; }
 
 }  // namespace
-
-int Runtime::PrecacheResource(const std::string& kind, const char* name) {
-    const int k = KindIndex(kind);
-    if (k < 0) return 0;
-    if (!name || !*name) {
-        log.ConsoleMessage(at_warning, "Precache " + kind + ": empty name\n");
-        return 0;
-    }
-    auto& index = precacheIndex_[k];
-    const auto found = index.find(name);
-    if (found != index.end()) return found->second;
-    // New names only while the level spawns (the world, the map entities,
-    // a restore, ServerActivate); later the clients could not know them. A
-    // test may still precache between frames to set a scene up; the
-    // module's own play (frames, its console and client commands) may not.
-    if (precacheClosed_ && (inFrame_ || playDepth > 0)) {
-        char text[320];
-        std::snprintf(text, sizeof(text), "Precache %s: \"%.256s\" after the level's spawn phase", kind.c_str(), name);
-        EngineError(text);
-    }
-    const int number = static_cast<int>(index.size()) + 1;
-    index.emplace(name, number);
-    bool missing;
-    const int submodel = World::SubmodelNumber(name);
-    if (k == 0 && submodel >= 0) missing = static_cast<std::size_t>(submodel) >= world.Submodels().size();
-    else if (k == 1) missing = !files.Exists(std::string("sound/") + name);
-    else missing = !files.Exists(name);
-    precaches.push_back(Precache{kind, name, number, missing});
-    if (k == 0) modelNames_.push_back(name);
-    return number;
-}
-
-bool Runtime::EventPrecached(int index) const {
-    return index >= 1 && index <= static_cast<int>(precacheIndex_[2].size());
-}
-
-int Runtime::IndexOf(const std::string& kind, const std::string& name) const {
-    const int k = KindIndex(kind);
-    if (k < 0) return 0;
-    const auto found = precacheIndex_[k].find(name);
-    return found == precacheIndex_[k].end() ? 0 : found->second;
-}
-
-const std::string* Runtime::ModelName(int index) const {
-    if (index <= 0 || static_cast<std::size_t>(index) >= modelNames_.size()) return nullptr;
-    return &modelNames_[static_cast<std::size_t>(index)];
-}
 
 void FillEngineTable(enginefuncs_s& t) {
     t = enginefuncs_s{};

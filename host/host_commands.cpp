@@ -239,7 +239,7 @@ void Runtime::RegisterCommands() {
     console.AddCommand("events", [this, print] {
         for (const EventRecord& ev : events) {
             std::string name = "?";
-            for (const Precache& p : precaches)
+            for (const Precache& p : precache.All())
                 if (p.kind == "event" && p.index == ev.index) name = p.name;
             char line[512];
             std::snprintf(line, sizeof(line),

@@ -24,11 +24,7 @@ void Runtime::ClearLevel() {
     freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
     highWater_ = 0;
     levelActive_ = false;
-    precacheClosed_ = false;
-    precaches.clear();
-    unknownModelsWarned.clear();
-    for (auto& index : precacheIndex_) index.clear();
-    modelNames_.assign(1, std::string());
+    precache.Clear();
     for (auto& style : lightStyles) style.clear();
     levelPending_ = false;
     groupMask_ = groupOp_ = 0;
@@ -142,7 +138,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     for (std::size_t i = 0; i < world.Submodels().size(); ++i) {
         char model[16];
         std::snprintf(model, sizeof(model), "*%u", static_cast<unsigned>(i));
-        PrecacheResource("model", model);
+        precache.Add("model", model);
     }
 
     levelTime_ = 1.0;
@@ -194,7 +190,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
 
     levelActive_ = true;
     if (entries.ServerActivate) entries.ServerActivate(edicts_, HighestUsed() + 1, maxClients_);
-    precacheClosed_ = true;
+    precache.Close();
     if (!encodersRegistered_ && entries.RegisterEncoders) {
         encodersRegistered_ = true;
         entries.RegisterEncoders();

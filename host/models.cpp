@@ -84,7 +84,7 @@ const LoadedModel* Load(const std::string& name) {
 const std::string* ModelNameOf(const edict_s* e) {
     Runtime& r = R();
     if (!e || r.NumberOf(e) < 0 || e->free) return nullptr;
-    return r.ModelName(e->vars.modelindex);
+    return r.precache.ModelName(e->vars.modelindex);
 }
 
 template <class T>
@@ -160,7 +160,7 @@ void PlaceOf(edict_s* e, bool attachment, int n, float* origin, float* angles) {
 void* GetStudioHeader(edict_s* e) { return const_cast<StudioHeader*>(StudioModelOf(e)); }
 
 int ModelFrameCount(int modelIndex) {
-    const std::string* name = R().ModelName(modelIndex);
+    const std::string* name = R().precache.ModelName(modelIndex);
     return name ? ModelFrames(*name) : 1;
 }
 

@@ -147,7 +147,7 @@ void Clients::CreateBaselines() {
     baselines_.assign(count, entity_state_s{});
     hasBaseline_.assign(count, false);
     if (!r_.entries.CreateBaseline) return;
-    const int playerModel = r_.IndexOf("model", "models/player.mdl");
+    const int playerModel = r_.precache.IndexOf("model", "models/player.mdl");
     float mins[3] = {-16.f, -16.f, -36.f}, maxs[3] = {16.f, 16.f, 36.f};
     if (r_.entries.GetHullBounds) r_.entries.GetHullBounds(0, mins, maxs);
     const int highest = r_.HighestUsed();

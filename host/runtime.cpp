@@ -73,6 +73,7 @@ Runtime::Runtime(const Options& opts)
         return static_cast<const Runtime*>(user)->clients.EngineConnected(target);
     };
     messages.receiversUser = this;
+    precache.inPlay = [this] { return inFrame_ || playDepth > 0; };
 
     RegisterEngineCvars(console, maxClients_);
     RegisterServiceCommands(console, log, messages, random);

@@ -20,6 +20,7 @@
 #include "files.h"
 #include "log.h"
 #include "messages.h"
+#include "precaches.h"
 #include "random.h"
 #include "server.h"
 #include "strings.h"
@@ -161,12 +162,6 @@ public:
     int PointContents(const Vector& p, int* trueContents = nullptr);
     void SetTraceGroupMask(int mask, int op) { groupMask_ = mask; groupOp_ = op; }
 
-    // --- precaches (engine_ops.cpp) -----------------------------------------
-    int PrecacheResource(const std::string& kind, const char* name);
-    int IndexOf(const std::string& kind, const std::string& name) const;  // 0 unknown
-    bool EventPrecached(int index) const;
-    const std::string* ModelName(int index) const;
-
     // Fatal: the engine cannot go on (out of edicts, string arena full).
     [[noreturn]] void Fatal(const std::string& reason);
     void EngineError(const std::string& text) { log.EngineError(text); }
@@ -180,13 +175,12 @@ public:
     Messages messages;
     Random random;
     World world;
+    PrecacheTable precache{log, files, world};  // the level's precache lists (precaches.h)
     // Process-wide blocks: the module keeps pointers to them for good.
     globalvars_t& globals;
     enginefuncs_s& engine;
     entry_table_s entries{};
 
-    std::vector<Precache> precaches;
-    std::set<std::string> unknownModelsWarned;  // ModelIndex names already warned about this level
     std::vector<std::string> serverCommands;
     std::vector<SoundRecord> sounds;
     std::vector<EventRecord> events;
@@ -262,9 +256,6 @@ private:
     // a restore): HighestUsed looks no higher.
     int highWater_ = 0;
 
-    std::map<std::string, int> precacheIndex_[3];
-    std::vector<std::string> modelNames_;  // by model index
-
     float frameTime_ = 0.01f;
     double frameSeconds_ = 0.01;  // the same, exact, for the level clock
     double levelTime_ = 1.0;
@@ -275,7 +266,6 @@ private:
     bool inLevelStart_ = false;
     bool mapFailed_ = false;
     bool encodersRegistered_ = false;
-    bool precacheClosed_ = false;  // the level's spawn phase is over: new precaches are errors
     std::string mapName_;
     std::string mapText_;  // of a level started from text, for "restart"
     bool mapFromText_ = false;

@@ -109,7 +109,7 @@ Console& Server::Con() { return runtime_->console; }
 Random& Server::Rng() { return runtime_->random; }
 Files& Server::Fs() { return runtime_->files; }
 World& Server::Map() { return runtime_->world; }
-const std::vector<Precache>& Server::Precaches() const { return runtime_->precaches; }
+const std::vector<Precache>& Server::Precaches() const { return runtime_->precache.All(); }
 const std::vector<std::string>& Server::ServerCommands() const { return runtime_->serverCommands; }
 const std::vector<SoundRecord>& Server::Sounds() const { return runtime_->sounds; }
 void Server::ClearSounds() { runtime_->sounds.clear(); }

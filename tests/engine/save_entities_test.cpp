@@ -207,7 +207,7 @@ TEST_F(SaveEntitiesTest, ARestoredModelIsPrecachedAndSetAgainWithItsSize) {
     ASSERT_TRUE(S().Load("model"));
     const edict_s* back = S().Edict(number);
     EXPECT_STREQ(Str(back->vars.model), "models/crate.mdl");
-    EXPECT_EQ(back->vars.modelindex, R().IndexOf("model", "models/crate.mdl"));
+    EXPECT_EQ(back->vars.modelindex, R().precache.IndexOf("model", "models/crate.mdl"));
     EXPECT_NE(back->vars.modelindex, 0);
     EXPECT_EQ(back->vars.mins, Vector(-4, -5, -6));
     EXPECT_EQ(back->vars.maxs, Vector(4, 5, 6));

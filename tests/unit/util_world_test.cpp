@@ -198,7 +198,7 @@ namespace {
 TEST_F(UtilWorld, PrecacheOtherRunsThePrecacheAndFreesTheEntity) {
     const int used = R().UsedCount();
     UTIL_PrecacheOther("util_test_precache_probe");
-    EXPECT_NE(R().IndexOf("sound", "probe/precached.wav"), 0);
+    EXPECT_NE(R().precache.IndexOf("sound", "probe/precached.wav"), 0);
     EXPECT_EQ(R().UsedCount(), used) << "the temporary entity is gone";
 
     UTIL_PrecacheOther("no_such_class");

@@ -168,7 +168,7 @@ TEST_F(Framework, AHeldAttackFiresOnTheRelativeTimerAfterTheDrawDelay) {
     Seconds(0.15f);
     ASSERT_EQ(S().Internals().events.size(), before + 1);
     const host::EventRecord& shot = S().Internals().events.back();
-    EXPECT_EQ(shot.index, S().Internals().IndexOf("event", kGunEvent));
+    EXPECT_EQ(shot.index, S().Internals().precache.IndexOf("event", kGunEvent));
     EXPECT_EQ(shot.invoker, SlotOf(alice));
     EXPECT_EQ(shot.flags, 1);
     EXPECT_EQ(shot.iparam1, 9) << "the clip after the shot";
