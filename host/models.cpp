@@ -190,6 +190,19 @@ int StudioHitGroup(const edict_s* e, const Vector& start, const Vector& end) {
     double a[3], b[3];
     frame.ToLocal(start, a);
     frame.ToLocal(end, b);
+    // Hit boxes are laid out for the standing hull. A ducked entity's body
+    // is squeezed into the ducked hull: the line is mapped back into the
+    // standing layout, so a ducked head is hit where it is now.
+    if (e->vars.flags & FL_DUCKING) {
+        Vector standMins, standMaxs, duckMins, duckMaxs;
+        World::HullBox(human_hull, standMins, standMaxs);
+        World::HullBox(head_hull, duckMins, duckMaxs);
+        const double scale = static_cast<double>(standMaxs.z - standMins.z) / static_cast<double>(duckMaxs.z - duckMins.z);
+        const double duckCentre = 0.5 * static_cast<double>(duckMins.z + duckMaxs.z);
+        const double standCentre = 0.5 * static_cast<double>(standMins.z + standMaxs.z);
+        a[2] = (a[2] - duckCentre) * scale + standCentre;
+        b[2] = (b[2] - duckCentre) * scale + standCentre;
+    }
     int group = 0;
     double nearest = 2.0;
     for (int i = 0; i < h->hitBoxCount; ++i) {

@@ -29,7 +29,9 @@ int ModelFrames(const std::string& name);
 Vector ModelPointToWorld(const edict_s* e, const float* point);
 
 // The hit group of the hit box of e's model that the line from start to end
-// enters first; 0 when it crosses none or the model has no hit boxes.
+// enters first; 0 when it crosses none or the model has no hit boxes. The
+// boxes are laid out for a standing body; a ducked entity (FL_DUCKING) has
+// them squeezed into the ducked hull.
 int StudioHitGroup(const edict_s* e, const Vector& start, const Vector& end);
 
 // Fills the model slots of the operation table (GetStudioHeader,

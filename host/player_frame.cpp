@@ -638,6 +638,12 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     v.groundentity = nullptr;
     if (pm.ground_entity >= 0 && pm.ground_entity < pm.phys_entity_count)
         v.groundentity = r.EdictAt(pm.phys_entities[pm.ground_entity].entity_index);
+    // The player's box is the hull the movement code used for this command
+    // (standing or ducked), so traces, touches and other players meet that.
+    const int hull = CurrentHull();
+    v.mins = pm.hull_mins[hull];
+    v.maxs = pm.hull_maxs[hull];
+    v.size = v.maxs - v.mins;
     r.Relink(e);
     if (e->free || e->serial_number != serial) return;
 

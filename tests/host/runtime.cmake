@@ -15,7 +15,7 @@ target_sources(sorrel_tests PRIVATE
   host/visibility_test.cpp
   host/precache_test.cpp)
 # Clients: connections, commands, bans, the network build; movement through the real module.
-target_sources(sorrel_tests PRIVATE host/clients_test.cpp host/player_movement_test.cpp)
+target_sources(sorrel_tests PRIVATE host/clients_test.cpp host/player_movement_test.cpp host/player_size_test.cpp)
 # A bot's weapon switch, read from its network picture and messages.
 target_sources(sorrel_tests PRIVATE host/bot_weapons_test.cpp)
 
