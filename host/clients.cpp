@@ -480,12 +480,22 @@ void Clients::ScanClientTexts() {
 
 // --- level start --------------------------------------------------------------
 
-void Clients::LevelStarted() {
-    // The level freed every private data; each client gets a fresh player.
+void Clients::LevelStarted(bool restored) {
+    // The level freed every private data; each client gets a fresh player,
+    // unless a loaded game brought his own back.
     for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
         Slot& s = slots_[static_cast<std::size_t>(i)];
-        if (!s.connected) continue;
+        edict_s* e = r_.EdictAt(i);
+        const bool comeBack = restored && !e->free && e->private_data;
+        if (!s.connected) {
+            if (comeBack) {
+                r_.log.Print("load: no client in slot " + std::to_string(i) + "; its saved player is left out\n");
+                r_.FreeEdict(e);
+            }
+            continue;
+        }
         s.inServer = false;
+        s.restoredPlayer = comeBack;
         s.view = nullptr;
         s.queued.clear();
         s.picture = NetworkPicture();
@@ -493,7 +503,8 @@ void Clients::LevelStarted() {
         // not the one the client connected with.
         const std::string name = InfoValue(s.userInfo.data(), "name");
         if (!name.empty()) s.name = name.substr(0, kMaxNameLength);
-        Occupy(i);
+        if (comeBack) e->vars.netname = r_.strings.Alloc(s.name.c_str());
+        else Occupy(i);
     }
     CreateBaselines();
 }
@@ -502,6 +513,11 @@ void Clients::PutIn(int slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     s.inServer = true;  // messages from ClientPutInServer on reach it
     edict_s* e = r_.EdictAt(slot);
+    // A player restored from a saved game is already in the game.
+    if (s.restoredPlayer) {
+        s.restoredPlayer = false;
+        return;
+    }
     if (r_.entries.ClientPutInServer) r_.entries.ClientPutInServer(e);
 }
 

@@ -156,8 +156,11 @@ public:
 
     // --- hooks of the runtime --------------------------------------------
     // After the map entities spawned (a new level): connected clients take
-    // their slots again and wait to be put in; then the baselines.
-    void LevelStarted();
+    // their slots again and wait to be put in; then the baselines. After a
+    // load (restored), a client whose player came back from the saved game
+    // keeps it, with its state, and is put in without ClientPutInServer; a
+    // restored player that no connected client owns is freed.
+    void LevelStarted(bool restored = false);
     // The client phase of a frame (player_frame.cpp): put-ins, queued client
     // commands, then per client pre-think, commands, post-think.
     void RunPlayers();
@@ -184,6 +187,7 @@ private:
         int userId = -1;
         std::string authId;
         bool inServer = false;   // ClientPutInServer ran this level
+        bool restoredPlayer = false;  // a load brought his player back: no ClientPutInServer
         bool bot = false;
         bool predicts = false;
         std::string name;

@@ -163,6 +163,13 @@ void Runtime::RegisterCommands() {
         }
     });
     console.AddCommand("quit", [this] { quitRequested = true; });
+    // The module's "reload": the current map again, as a new game, at the end of the frame.
+    console.AddCommand("reload", [this, print] {
+        Record("reload", {});
+        if (mapName_.empty()) return print("reload: no level is running\n");
+        if (performReloads) RequestLevel(mapName_, "", true);
+    });
+    console.AddCommand("autosave", [this] { Record("autosave", {}); });
     console.AddCommand("status", [this, print] {
         char text[256];
         int clients = 0;

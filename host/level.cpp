@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "common/const.h"
+#include "common/savedata.h"
 #include "runtime.h"
+#include "saved_game.h"
 
 namespace host {
 
@@ -29,6 +31,29 @@ void Runtime::ClearLevel() {
     levelPending_ = false;
     groupMask_ = groupOp_ = 0;
     strings.ReleaseLevel();
+}
+
+void Runtime::RunParmsChangeLevel() {
+    if (!entries.ParmsChangeLevel) return;
+    saverestore_s change{};
+    std::snprintf(change.szCurrentMapName, sizeof(change.szCurrentMapName), "%s", mapName_.c_str());
+    change.time = globals.time;
+    globals.save_data = &change;
+    entries.ParmsChangeLevel();
+    globals.save_data = nullptr;
+    // What the module listed: "MAP LANDMARK" per connection.
+    std::string list;
+    const int count = change.connectionCount < 0 ? 0
+                      : change.connectionCount > MAX_LEVEL_CONNECTIONS ? MAX_LEVEL_CONNECTIONS
+                                                                       : change.connectionCount;
+    for (int i = 0; i < count; ++i) {
+        const LEVELLIST& row = change.levelList[i];
+        char line[80];
+        std::snprintf(line, sizeof(line), "%s%.*s %.*s", i ? ";" : "", static_cast<int>(sizeof(row.mapName)),
+                      row.mapName, static_cast<int>(sizeof(row.landmarkName)), row.landmarkName);
+        list += line;
+    }
+    Record("ParmsChangeLevel", {static_cast<float>(change.connectionCount)}, list);
 }
 
 void Runtime::RequestLevel(const std::string& name, const std::string& landmark, bool newGame) {
@@ -126,6 +151,10 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
         return false;
     }
 
+    // A level change (not a new game, not a load) lets the module keep what
+    // goes with the players to the next level.
+    if (!newGame && !restoring_ && levelActive_) RunParmsChangeLevel();
+
     inLevelStart_ = true;
     ClearLevel();
     fresh.hitGroupOf = std::move(world.hitGroupOf);  // the models' hit groups outlive the geometry
@@ -157,6 +186,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     globals.found_secrets = 0.f;
 
     if (newGame && entries.ResetGlobalState) entries.ResetGlobalState();
+    if (newGame && entries.ParmsNewLevel) entries.ParmsNewLevel();
 
     // The world: edict 0, its keys through slot 6, spawned before anything else.
     edict_s* worldEdict = &edicts_[0];
@@ -184,6 +214,9 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
             inLevelStart_ = false;
             return false;
         }
+        // The engine's own light styles come back with the game.
+        for (std::size_t i = 0; i < restoring_->lightStyles.size() && i < lightStyles.size(); ++i)
+            lightStyles[i] = restoring_->lightStyles[i];
     } else {
         SpawnMapEntities(fileName);
     }
@@ -196,7 +229,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
         entries.RegisterEncoders();
     }
     // Connected clients take their slots again; then the baselines.
-    clients.LevelStarted();
+    clients.LevelStarted(restoring_ != nullptr);
     inLevelStart_ = false;
 
     if (printLevelStart) log.Print("Level \"" + name + "\" started\n");

@@ -213,6 +213,7 @@ public:
     // "from" a client, "to" a client).
     void NoteCommand(const char* direction, int client, const std::string& text);
     bool performLevelChanges = true;   // tests may keep StartLevelChange recorded only
+    bool performReloads = true;        // tests may keep "reload" recorded only
     // Above 0 while the module plays outside a frame: one of its console
     // commands, or a client's command, runs (see PlayScope).
     int playDepth = 0;
@@ -242,6 +243,7 @@ private:
     void PhysicsStep(edict_s* e);
     void TouchTriggers(edict_s* mover);
     void PerformPendingLevel();
+    void RunParmsChangeLevel();  // level.cpp: ParmsChangeLevel with a level list to fill
     void SpawnMapEntities(const std::string& fileName);  // level.cpp
     // False when the world's own data was refused (the level cannot run).
     bool RestoreSavedEntities(const SavedGame& game);      // saves.cpp

@@ -12,11 +12,13 @@ namespace host {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'R', 'L', 'S', 'A', 'V', 'E', '1'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;  // 2: the light styles after the time
 constexpr std::uint32_t kMaxMapName = 31;
 constexpr std::uint32_t kMaxMapText = 16u * 1024u * 1024u;
 constexpr std::uint32_t kMaxTokenName = 1024;
 constexpr std::uint32_t kMaxClassName = 255;
+constexpr std::uint32_t kMaxLightStyles = 64;
+constexpr std::uint32_t kMaxLightStyle = 255;
 
 class Writer {
 public:
@@ -92,6 +94,8 @@ std::string EncodeSavedGame(const SavedGame& game) {
     w.Bytes(&fromText, 1);
     if (game.fromText) w.Text(game.mapText);
     w.F32(game.time);
+    w.U32(static_cast<std::uint32_t>(game.lightStyles.size()));
+    for (const std::string& style : game.lightStyles) w.Text(style);
     w.U32(static_cast<std::uint32_t>(game.tokenCount));
     w.U32(static_cast<std::uint32_t>(game.tokens.size()));
     for (const SavedToken& token : game.tokens) {
@@ -135,6 +139,12 @@ bool DecodeSavedGame(const std::string& bytes, int maxEntities, SavedGame& game,
     if (out.fromText && !r.Text(out.mapText, kMaxMapText, "the map text")) return fail("");
     if (!r.F32(out.time)) return fail("");
     if (!std::isfinite(out.time)) return fail("the saved time is not a number");
+    std::uint32_t styles = 0;
+    if (!r.U32(styles)) return fail("");
+    if (styles > kMaxLightStyles) return fail("more light styles than there are");
+    out.lightStyles.resize(styles);
+    for (std::string& style : out.lightStyles)
+        if (!r.Text(style, kMaxLightStyle, "a light style")) return fail("");
 
     std::uint32_t tokenCount = 0, used = 0;
     if (!r.U32(tokenCount) || !r.U32(used)) return fail("");

@@ -5,7 +5,8 @@
 // with its field and chunk names, and the level to restore them into.
 //
 // Layout (little-endian, i386): "SRLSAVE1", version, map name, map text
-// (for levels started from text), time, token table size and the used
+// (for levels started from text), time, the light styles (a count and
+// texts), token table size and the used
 // slots, the entity rows, where the global state starts, the data. A text
 // is a 32-bit length and its bytes.
 #pragma once
@@ -34,6 +35,7 @@ struct SavedGame {
     bool fromText = false;  // the level was built from map text, kept below
     std::string mapText;
     float time = 0.f;       // the level time of the save (the data's time base)
+    std::vector<std::string> lightStyles;  // the engine's light styles, by style (at most 64)
     int tokenCount = 0;     // size of the token table
     std::vector<SavedToken> tokens;
     std::vector<SavedRow> rows;

@@ -79,6 +79,7 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
         game.fromText = mapFromText_;
         if (mapFromText_) game.mapText = mapText_;
         game.time = save.time;
+        game.lightStyles.assign(lightStyles.begin(), lightStyles.end());
         game.tokenCount = save.tokenCount;
         for (int slot = 0; slot < save.tokenCount; ++slot)
             if (tokens[static_cast<std::size_t>(slot)]) game.tokens.push_back({slot, tokens[static_cast<std::size_t>(slot)]});
@@ -167,6 +168,9 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
     save.pTable = table.data();
     save.currentIndex = -1;
     save.time = globals.time;
+    // The saved positions are this map's own: a landmark at no offset, so
+    // players stay where they were saved.
+    save.fUseLandmark = 1;
     CopyMapName(save.szCurrentMapName, mapName_);
     globals.save_data = &save;
 

@@ -21,9 +21,10 @@ TEST_F(LevelStartTest, WorldThenEntitiesInFileOrderThenActivation) {
     ClearProbeLog();
     ASSERT_TRUE(StartMap(map, "order"));
     const std::string log = ProbeLog();
-    // The world's keys, then its spawn; each entity's keys, then its spawn;
+    // A new game: the global state reset and the new-level parameters first;
+    // the world's keys, then its spawn; each entity's keys, then its spawn;
     // activation with the highest used edict + 1; the encoders once.
-    const std::string world = "key:worldspawn:message;key:worldspawn:skyname;spawn:0;";
+    const std::string world = "resetglobals;parmsnew;key:worldspawn:message;key:worldspawn:skyname;spawn:0;";
     ASSERT_EQ(log.rfind(world, 0), 0u) << log;
     const int first = Number(S().FindByTargetname("first").at(0));
     const int second = Number(S().FindByTargetname("second").at(0));

@@ -18,7 +18,8 @@
 // Think modes 8 and 9 precache the model named by netname, and play the event
 // whose index is in frags.
 // Everything the host calls is appended to probe_log ("init;", "key:CLASS:KEY;",
-// "spawn:N;", "activate:COUNT:MAX;", "encoders;", "blocked:PUSHER:BLOCKER;").
+// "spawn:N;", "activate:COUNT:MAX;", "encoders;", "blocked:PUSHER:BLOCKER;",
+// "resetglobals;", "parmsnew;", "parmschange:MAP;" -- the last fills one level connection).
 // Client entry points append to probe_client_log instead ("connect:N:NAME:ADDRESS;",
 // "putin:N:TIME;", "disconnect:N;", "kill:N;", "command:N:ARGC:ARGV0[:ARGV1];",
 // "userinfo:N:NETNAME:INFONAME;"); ClientConnect refuses the name "reject_me".
@@ -38,6 +39,7 @@
 #include "common/engine_api.h"
 #include "common/entry_api.h"
 #include "common/network.h"
+#include "common/savedata.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -373,8 +375,25 @@ void Encoders() {
 }
 void StartFrame() { ++probe_start_frames; }
 
+void ResetGlobals() { Log("resetglobals;"); }
+void ParmsNew() { Log("parmsnew;"); }
+// A level change: the level list the engine handed over gets one connection.
+void ParmsChange() {
+    saverestore_s* save = g_globals->save_data;
+    char line[96];
+    std::snprintf(line, sizeof(line), "parmschange:%s;", save ? save->szCurrentMapName : "none");
+    Log(line);
+    if (!save) return;
+    std::snprintf(save->levelList[0].mapName, sizeof(save->levelList[0].mapName), "%s", "nextmap");
+    std::snprintf(save->levelList[0].landmarkName, sizeof(save->levelList[0].landmarkName), "%s", "door");
+    save->connectionCount = 1;
+}
+
 void Fill(entry_table_s* table) {
     *table = entry_table_s{};
+    table->ResetGlobalState = ResetGlobals;
+    table->ParmsNewLevel = ParmsNew;
+    table->ParmsChangeLevel = ParmsChange;
     table->GameDLLInit = GameInit;
     table->DispatchSpawn = Spawn;
     table->DispatchThink = Think;
