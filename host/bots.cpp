@@ -161,7 +161,9 @@ bool GroundBelow(Runtime& r, edict_s* self, const Vector& at) {
     TraceResult tr;
     r.Trace(at, feet - Vector(0.f, 0.f, kSafeDrop + kStepHeight), Vector(), Vector(), 0, kIgnoreMonsters, self, tr);
     if (tr.start_solid) return true;
-    return tr.fraction < 1.f && r.PointContents(tr.end_pos + Vector(0.f, 0.f, kStandingHalfHeight)) == CONTENTS_EMPTY;
+    if (tr.fraction >= 1.f) return false;
+    // Water on the way down: deep enough to swim in where it would stand?
+    return !tr.in_water || r.PointContents(tr.end_pos + Vector(0.f, 0.f, kStandingHalfHeight)) == CONTENTS_EMPTY;
 }
 
 // The standing box can go along yaw (stepping up what a step allows, up a

@@ -218,6 +218,30 @@ TEST_F(BotsTest, KeepsOffAHighDropAndWandersOnTop) {
     EXPECT_GT(farthest, 150.f) << "it walks about up there";
 }
 
+TEST_F(BotsTest, WandersRoundAPoolWithoutWalkingIn) {
+    // A pool filling most of the room's middle, its water 24 below the floor.
+    host::MapBuilder map;
+    map.Room(Vector(-512, -512, -96), Vector(512, 512, 256));
+    map.Box(Vector(-512, -512, -96), Vector(512, -320, 0));
+    map.Box(Vector(-512, 320, -96), Vector(512, 512, 0));
+    map.Box(Vector(-512, -320, -96), Vector(-320, 320, 0));
+    map.Box(Vector(320, -320, -96), Vector(512, 320, 0));
+    map.Liquid(Vector(-320, -320, -96), Vector(320, 320, -24));
+    map.PointEntity("info_player_start", Vector(-448, -448, kStand));
+    map.PointEntity("info_player_deathmatch", Vector(-448, -448, kStand));
+    ASSERT_TRUE(StartMap(map));
+    const int bot = Join("Walker", true, Vector(-416, 0, kStand), 0.f);  // facing the pool
+    float travelled = 0.f;
+    Vector last = V(bot).origin;
+    for (int i = 0; i < 1500; ++i) {  // 15 s
+        RunFrames(1);
+        ASSERT_EQ(V(bot).waterlevel, 0) << "in the water at frame " << i;
+        travelled += (V(bot).origin - last).Length2D();
+        last = V(bot).origin;
+    }
+    EXPECT_GT(travelled, 1500.f) << "it walks round";
+}
+
 TEST_F(BotsTest, GetsOutOfAPoolOverItsEdge) {
     // A pit whose water stands 24 below the floor round it.
     host::MapBuilder map;
