@@ -21,7 +21,9 @@ int RunLongBench(const Options& options);
 // Under callgrind: reads back the window's dump and prints the account's
 // instructions per unit ("command", "call"); true when there was nothing to
 // read (not under valgrind) or it was read.
-bool ReportInstructions(const Options& options, const char* bench, int account, long units, const char* unit);
+// dump: which of the run's dumps (from 1); what: what the figure counts.
+bool ReportInstructions(const Options& options, const char* bench, int account, long units, const char* unit,
+                        int dump, const char* what);
 
 // Prints one line of figures. The host prints its log lines on standard
 // output; the figures go to what standard output was when the program

@@ -67,20 +67,21 @@ void Report(const char* format, ...) {
     std::fflush(out);
 }
 
-bool ReportInstructions(const Options& options, const char* name, int account, long units, const char* unit) {
+bool ReportInstructions(const Options& options, const char* name, int account, long units, const char* unit,
+                        int dump, const char* what) {
     if (!UnderValgrind() || options.callgrindOut.empty()) return true;
     callgrind::Profile profile;
     std::string error;
-    if (!callgrind::Read(callgrind::FirstDump(options.callgrindOut), profile, &error)) {
+    if (!callgrind::Read(callgrind::Dump(options.callgrindOut, dump), profile, &error)) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         return false;
     }
     const auto figures = callgrind::ModuleInstructions(profile, kModuleFile);
     const auto it = figures.find(account);
     const unsigned long long instructions = it != figures.end() ? it->second.instructions : 0;
-    Report("%s: %.1f instructions per %s (module side; %llu in all)\n", name,
-                units > 0 ? static_cast<double>(instructions) / static_cast<double>(units) : 0.0, unit,
-                instructions);
+    Report("%s: %.1f instructions per %s (%s; %llu in all)\n", name,
+           units > 0 ? static_cast<double>(instructions) / static_cast<double>(units) : 0.0, unit, what,
+           instructions);
     return true;
 }
 

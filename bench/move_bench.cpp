@@ -70,9 +70,20 @@ int FloorContents(const float* point, int* trueContents) {
 
 int FloorTrueContents(const float* point) { return FloorContents(point, nullptr); }
 
+// The current hull at a point: in the floor (the world, entity 0) when its
+// bottom is below z = 0.
 int FloorTestPosition(const float* point, pm_trace_s* trace) {
-    if (trace) *trace = FloorTrace(point, point, 0, -1);
-    return point && BoxBottom(point) < 0.0f ? 0 : -1;
+    if (!point) return -1;
+    const bool inside = BoxBottom(point) < 0.0f;
+    if (trace) {
+        *trace = pm_trace_s{};
+        trace->start_solid = trace->all_solid = inside ? 1 : 0;
+        trace->fraction = inside ? 0.0f : 1.0f;
+        trace->end_pos = Vector(point);
+        trace->entity = inside ? 0 : -1;
+        if (inside) trace->plane_normal = Vector(0.0f, 0.0f, 1.0f);
+    }
+    return inside ? 0 : -1;
 }
 
 const char* NoValue(const char*, const char*) { return ""; }
@@ -195,6 +206,45 @@ void SetUpRecord(pmove_s& pm, host::Server& server) {
     pm.client_max_speed = g_settings.max_speed;
 }
 
+// What one run of the course saw.
+struct Course {
+    float highest = 0.0f, lowest = 0.0f;
+    int airborne = 0;
+};
+
+Course RunCourse(entry_table_s& entries, pmove_s& pm, int commands) {
+    const float speed = g_settings.max_speed;
+    float yaw = 0.0f;
+    Course course;
+    course.highest = course.lowest = pm.origin.z;
+    for (int i = 0; i < commands; ++i) {
+        usercmd_s& cmd = pm.cmd;
+        cmd = usercmd_s{};
+        cmd.duration = kDurationMs;
+        cmd.forward_speed = speed;
+        cmd.side_speed = (i / kSideSwitch) % 2 == 0 ? speed : -speed;
+        cmd.button = static_cast<unsigned short>(i % kJumpEvery == kJumpEvery - 1 ? IN_JUMP : 0);
+        cmd.view_angles = Vector(0.0f, yaw, 0.0f);
+        yaw += kYawStep;
+        if (yaw >= 360.0f) yaw -= 360.0f;
+        g_now += kDurationMs / 1000.0;
+        pm.time = static_cast<float>(g_now * 1000.0);
+        entries.PM_Move(&pm, 1);
+        if (pm.origin.z > course.highest) course.highest = pm.origin.z;
+        if (pm.origin.z < course.lowest) course.lowest = pm.origin.z;
+        if (pm.ground_entity == -1) ++course.airborne;
+    }
+    return course;
+}
+
+// The record as the course starts it.
+void ResetRecord(pmove_s& pm, host::Server& server) {
+    std::memset(static_cast<void*>(&pm), 0, sizeof(pm));
+    SetUpRecord(pm, server);
+    g_now = 1.0;
+    g_sounds = 0;
+}
+
 }  // namespace
 
 int RunMoveBench(const Options& options) {
@@ -216,37 +266,17 @@ int RunMoveBench(const Options& options) {
 
     auto record = std::make_unique<pmove_s>();
     pmove_s& pm = *record;
-    std::memset(static_cast<void*>(&pm), 0, sizeof(pm));
     g_record = &pm;
-    SetUpRecord(pm, server);
+    ResetRecord(pm, server);
     entries.PM_Init(&pm);
+    // The floor's callbacks are the engine's: the first run counts the
+    // module alone.
     WrapMoveCallbacks(pm);
 
     const int commands = options.count > 0 ? options.count : 10000;
-    const float speed = g_settings.max_speed;
-    float yaw = 0.0f;
-    float highest = pm.origin.z, lowest = pm.origin.z;
     const Vector start = pm.origin;
-    int airborne = 0;
-
     BeginWindow();
-    for (int i = 0; i < commands; ++i) {
-        usercmd_s& cmd = pm.cmd;
-        cmd = usercmd_s{};
-        cmd.duration = kDurationMs;
-        cmd.forward_speed = speed;
-        cmd.side_speed = (i / kSideSwitch) % 2 == 0 ? speed : -speed;
-        cmd.button = static_cast<unsigned short>(i % kJumpEvery == kJumpEvery - 1 ? IN_JUMP : 0);
-        cmd.view_angles = Vector(0.0f, yaw, 0.0f);
-        yaw += kYawStep;
-        if (yaw >= 360.0f) yaw -= 360.0f;
-        g_now += kDurationMs / 1000.0;
-        pm.time = static_cast<float>(g_now * 1000.0);
-        entries.PM_Move(&pm, 1);
-        if (pm.origin.z > highest) highest = pm.origin.z;
-        if (pm.origin.z < lowest) lowest = pm.origin.z;
-        if (pm.ground_entity == -1) ++airborne;
-    }
+    const Course course = RunCourse(entries, pm, commands);
     EndWindow();
     callgrind::DumpNow("movement");
 
@@ -258,19 +288,31 @@ int RunMoveBench(const Options& options) {
         Report("movement: %.1f ns per command (module side)\n", ns);
         Report("movement: %.1f ns per command (whole loop)\n", WindowSeconds() * 1e9 / commands);
     }
-    const bool jumped = highest > start.z + 20.0f;
-    const bool stood = lowest > start.z - 1.0f;
+    const bool jumped = course.highest > start.z + 20.0f;
+    const bool stood = course.lowest > start.z - 1.0f;
     const float travelled = (Vector(pm.origin.x, pm.origin.y, 0.0f) - Vector(start.x, start.y, 0.0f)).Length();
     Report("movement: course: highest %.1f, lowest %.1f, %d airborne commands, %d footsteps, %.0f units from the start\n",
-                highest, lowest, airborne, g_sounds, travelled);
+           course.highest, course.lowest, course.airborne, g_sounds, travelled);
     // Exactly where the course ends: an optimisation that keeps the
     // behaviour keeps these bits.
     Report("movement: end: origin %a %a %a, velocity %a %a %a\n", pm.origin.x, pm.origin.y, pm.origin.z,
-                pm.velocity.x, pm.velocity.y, pm.velocity.z);
-    if (!ReportInstructions(options, "movement", EntrySlot("PM_Move"), commands, "command")) return 1;
+           pm.velocity.x, pm.velocity.y, pm.velocity.z);
+    if (!ReportInstructions(options, "movement", EntrySlot("PM_Move"), commands, "command", 1, "module side"))
+        return 1;
+    if (UnderValgrind()) {
+        // The same course again, the floor's callbacks counted with the module.
+        ResetRecord(pm, server);
+        BeginWindow();
+        RunCourse(entries, pm, commands);
+        EndWindow();
+        callgrind::DumpNow("movement with the floor");
+        if (!ReportInstructions(options, "movement", EntrySlot("PM_Move"), commands, "command", 2,
+                                "with the floor's callbacks"))
+            return 1;
+    }
     // The course must have run as built: jumps leave the floor, nothing
     // sinks into it, and the player walks.
-    if (!stood || (commands >= kJumpEvery && (!jumped || airborne == 0))) {
+    if (!stood || (commands >= kJumpEvery && (!jumped || course.airborne == 0))) {
         std::fprintf(stderr, "movement: the course did not run as built\n");
         return 1;
     }
