@@ -306,4 +306,31 @@ TEST_F(Kills, TheDeadComeBackByThemselvesUnderForcedRespawn) {
     EXPECT_EQ(bob->m_pevSelf->health, 100);
 }
 
+TEST_F(Kills, SpawnProtectionCountsTenSecondsFromTheSpawn) {
+    StartArena();
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
+    S().RunSeconds(9);
+    Kill(bob, alice);
+    EXPECT_EQ(alice->m_iSpawnKills, 1) << "nine seconds in, without a weapon drawn";
+    bob->Spawn();
+    S().RunSeconds(10.5f);
+    Kill(bob, alice);
+    EXPECT_EQ(alice->m_iSpawnKills, 1) << "protection over";
+    EXPECT_EQ(alice->m_pevSelf->frags, 1);
+}
+
+TEST_F(Kills, WithTypeKillsAllowedNobodyIsTyping) {
+    S().Command("sr_spawnkilltime 0");
+    S().Command("sr_typekills 1");
+    StartArena();
+    CBasePlayer* alice = Join("alice", "NET_0:1:11");
+    CBasePlayer* bob = Join("bob", "NET_0:1:22");
+    bob->m_flTypeCheckTime = gpGlobals->time - 1;
+    EXPECT_FALSE(bob->SRL_IsTyping());
+    Kill(bob, alice);
+    EXPECT_EQ(alice->m_iTypeKills, 0);
+    EXPECT_EQ(alice->m_pevSelf->frags, 1);
+}
+
 }  // namespace
