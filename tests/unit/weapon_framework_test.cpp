@@ -141,6 +141,34 @@ TEST_F(Framework, AThrownWeaponClattersWhenItLands) {
     EXPECT_EQ(gun->m_pevSelf->angles.y, 45.0f);
 }
 
+TEST_F(Framework, AFailedRespawnCopyIsReportedAndTheTakenWeaponStaysTaken) {
+    rules_->weaponsRespawn = 1;
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    CBaseEntity* gun = Place("weapon_testgun", Vector(200, 0, 40));
+    ASSERT_NE(gun, nullptr);
+    RunFrames(60);
+    gun->m_pevSelf->classname = MAKE_STRING("weapon_withoutfactory");
+    S().SetPos(SlotOf(alice), Vector(200, 0, 36));
+    RunFrames(3);
+    EXPECT_TRUE(Alerted("Respawn failed to create weapon_withoutfactory!"));
+    EXPECT_EQ(Carried(alice, "weapon_withoutfactory"), gun);
+    EXPECT_EQ(alice->m_pActiveItem, gun);
+}
+
+TEST_F(Framework, ADestroyedItemLeavesItsOwnersInventoryAndGoes) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    CBasePlayerItem* gun = Give(alice, "weapon_testgun");
+    ASSERT_NE(gun, nullptr);
+    edict_s* e = gun->edict();
+    gun->DestroyItem();
+    EXPECT_EQ(alice->m_pActiveItem, nullptr);
+    EXPECT_EQ(Carried(alice, "weapon_testgun"), nullptr);
+    RunFrames(20);
+    EXPECT_TRUE(e->free);
+}
+
 TEST_F(Framework, TheWeaponListIsSentOnceWithEveryRegisteredWeapon) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
