@@ -27,9 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.Command("exec fuzz0.cfg");
     for (int frame = 0; frame < kMostFrames && server.Con().PendingWaitFrames() > 0; ++frame) server.RunFrames(1);
     server.RunFrames(1);
-    // What the scripts set for the engine stays theirs; a quit or a dead level does not.
+    // What the scripts set for the engine stays theirs; a quit, a dead level,
+    // what still waits in the buffer or the clients they connected do not.
+    server.Con().ClearBuffer();
     fuzz::EnsureLevel(server);
     server.RunFrames(1);
+    for (int slot = 1; slot <= server.Internals().MaxClients(); ++slot)
+        if (server.ClientEdict(slot)) server.DropClient(slot, "the next input");
     fuzz::Verdict(server, "console");
     return 0;
 }

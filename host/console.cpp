@@ -189,6 +189,13 @@ void Console::Wait(int frames) {
     unwindPos_ = 0;
 }
 
+void Console::ClearBuffer() {
+    buffer_.clear();
+    waitFrames_ = 0;
+    unwindPos_ = 0;
+    chainDeferred_ = false;
+}
+
 void Console::ConsumeWaitFrame() {
     if (waitFrames_ > 0) --waitFrames_;
 }

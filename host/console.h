@@ -86,6 +86,8 @@ public:
     void ConsumeWaitFrame();
     // "wait": holds the buffer for this many frames (at least 1).
     void Wait(int frames);
+    // Drops every buffered command and any wait, as at start-up.
+    void ClearBuffer();
     // What one Execute runs at most; the rest waits for the next call, so a
     // command that queues itself cannot hang a frame.
     static constexpr int kMaxCommandsPerExecute = 4096;

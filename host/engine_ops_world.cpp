@@ -85,7 +85,8 @@ edict_s* FindEntityByString(edict_s* start, const char* field, const char* value
         r.EngineError(std::string("FindEntityByString: unknown field \"") + field + "\"");
         return none;
     }
-    for (int i = SearchBegin(r, start); i < r.MaxEntities(); ++i) {
+    const int highest = r.HighestUsed();  // a search makes no entities
+    for (int i = SearchBegin(r, start); i <= highest; ++i) {
         edict_s* e = r.UsedEdict(i);
         if (!e) continue;
         string_t handle;
@@ -100,7 +101,8 @@ edict_s* FindEntityInSphere(edict_s* start, const float* centre, float radius) {
     edict_s* none = r.EdictAt(0);
     if (!centre) return none;
     const float limit = radius * radius;
-    for (int i = SearchBegin(r, start); i < r.MaxEntities(); ++i) {
+    const int highest = r.HighestUsed();
+    for (int i = SearchBegin(r, start); i <= highest; ++i) {
         edict_s* e = r.UsedEdict(i);
         if (!e) continue;
         // The nearest point of the absolute box to the centre.
