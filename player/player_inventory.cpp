@@ -35,6 +35,7 @@ constexpr AmmoMirror kAmmoMirrors[] = {
 
 constexpr float kDropDistance = 10.0f;
 constexpr float kDropSpeed = 400.0f;
+constexpr float kDropBoxLife = 120.0f;  // a dropped box not taken by then goes, with what it holds
 
 }  // namespace
 
@@ -232,6 +233,9 @@ void CBasePlayer::DropPlayerItem(char* className) {
     }
     box->m_pevSelf->angles.x = 0;
     box->m_pevSelf->angles.z = 0;
+    // Before packing: a crowbar's longer life replaces this time.
+    box->SetThink(&CWeaponBox::Kill);
+    box->m_pevSelf->nextthink = gpGlobals->time + kDropBoxLife;
     const int id = item->m_iId;
     // The weapon leaves the inventory only when the box takes it; a refused
     // drop keeps the weapon, its bit and its ammunition.

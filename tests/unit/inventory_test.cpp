@@ -152,6 +152,8 @@ TEST_F(Inventory, ADroppedWeaponGoesIntoABoxThatAnotherPlayerTakes) {
     EXPECT_EQ(box->m_rgAmmo[1], 8);
     EXPECT_STREQ(STRING(box->m_pevSelf->model), "models/w_357.mdl") << "the weapon's world model";
     EXPECT_FLOAT_EQ(box->m_pevSelf->velocity.Length(), 400.0f);
+    EXPECT_EQ(box->m_pfnThink, static_cast<BASEPTR>(&CWeaponBox::Kill));
+    EXPECT_NEAR(box->m_pevSelf->nextthink, gpGlobals->time + 120.0f, 0.001f) << "gone after two minutes if not taken";
     EXPECT_EQ(gun->m_pevSelf->owner, box->edict());
     EXPECT_TRUE(gun->m_pevSelf->spawnflags & SF_NORESPAWN);
 
