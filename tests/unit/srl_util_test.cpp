@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/const.h"
+#include "engine/level_precache.h"
 #include "rules/SRL_util.h"
 #include "weapons_host.h"
 
@@ -177,6 +178,35 @@ TEST_F(Helpers, ASegmentCrossingOrTouchingTheBoxMeetsIt) {
         {Vector(15, 0, 0), Vector(50, 0, 0), 0, "short of the box"},
     };
     for (const Case& c : cases) EXPECT_EQ(UTIL_OBB_LineTest(c.start, c.end, centre, e), c.meets) << c.what;
+}
+
+TEST_F(Helpers, WhileABoxMarkerExistsTheSegmentTestDrawsItsThreeBeams) {
+    S().Msgs().Clear();
+    UTIL_OBB_LineTest(Vector(-50, 0, 0), Vector(50, 0, 0), Vector(0, 0, 0), Vector(10, 10, 10));
+    EXPECT_TRUE(S().Msgs().All().empty()) << "no marker, no drawing";
+
+    CBaseEntity* marker = GetClassPtr<CPointEntity>(nullptr);
+    marker->m_pevSelf->classname = MAKE_STRING("boxmarker");
+    UTIL_OBB_LineTest(Vector(-50, 0, 0), Vector(50, 0, 0), Vector(0, 20, 0), Vector(10, 10, 10));
+    const auto& all = S().Msgs().All();
+    ASSERT_EQ(all.size(), 3u);
+    const float ends[3][3] = {{50, 0, 0}, {-50, 0, 0}, {0, 20, 0}};
+    const int colours[3][3] = {{0, 0, 255}, {255, 0, 0}, {255, 255, 255}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const host::RecordedMessage& m = all[i];
+        EXPECT_EQ(m.dest, MSG_BROADCAST);
+        ASSERT_EQ(m.writes.size(), 18u);
+        EXPECT_EQ(m.writes[0].ivalue, TE_BEAMPOINTS);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(m.writes[1 + k].fvalue, 0.0f) << "from the middle";
+            EXPECT_FLOAT_EQ(m.writes[4 + k].fvalue, ends[i][k]);
+            EXPECT_EQ(m.writes[13 + k].ivalue, colours[i][k]);
+        }
+        EXPECT_EQ(m.writes[7].ivalue, g_sModelIndexLaser);
+        EXPECT_EQ(m.writes[10].ivalue, 255) << "duration";
+        EXPECT_EQ(m.writes[11].ivalue, 10) << "width";
+        EXPECT_EQ(m.writes[16].ivalue, 255) << "brightness";
+    }
 }
 
 TEST_F(Helpers, PlayerCastsAnswerOnlyPlayers) {
