@@ -730,4 +730,11 @@ void Clients::FillOperations(enginefuncs_s& t) {
     FillNetworkOperations(t);
 }
 
+void Clients::RecordsTrimmed(std::size_t messages, std::size_t texts) {
+    auto back = [](std::size_t& seen, std::size_t gone) { seen = seen > gone ? seen - gone : 0; };
+    back(messagesSeen_, messages);
+    back(textsSeen_, texts);
+    for (Slot& s : slots_) back(s.brain.messagesSeen, messages);
+}
+
 }  // namespace host

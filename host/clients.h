@@ -166,6 +166,8 @@ public:
     void RunPlayers();
     // After the frame (network.cpp): every put-in client's network picture.
     void BuildNetwork();
+    // The oldest messages and client texts were forgotten: the scans move back.
+    void RecordsTrimmed(std::size_t messages, std::size_t texts);
 
     // Engine operations answered from here (SetView, CanSkipPlayer...).
     void FillOperations(enginefuncs_s& table);

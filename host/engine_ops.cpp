@@ -226,7 +226,11 @@ void PlaybackEvent(int flags, const edict_s* invoker, unsigned short eventIndex,
 std::uint32_t FunctionFromName(const char* name) { return R().FunctionFromName(name); }
 const char* NameFromFunction(std::uint32_t function) { return R().NameFromFunction(function); }
 
-int EntityIllumination(edict_s*) { return 128; }
+int EntityIllumination(edict_s* e) {
+    Runtime& r = R();
+    const auto set = r.illuminationOverrides.find(r.NumberOf(e));
+    return set == r.illuminationOverrides.end() ? 128 : set->second;
+}
 
 }  // namespace
 

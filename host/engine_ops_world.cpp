@@ -148,6 +148,7 @@ edict_s* EntitiesInVisibleSet(edict_s* e) {
 void TraceLine(const float* start, const float* end, int noMonsters, edict_s* ignore, TraceResult* tr) {
     if (!start || !end || !tr) return;
     R().Trace(Vector(start), Vector(end), Vector(), Vector(), point_hull, noMonsters, ignore, *tr);
+    R().RecordTrace("line", point_hull, Vector(start), Vector(end), *tr);
 }
 
 void TraceHull(const float* start, const float* end, int noMonsters, int hull, edict_s* ignore, TraceResult* tr) {
@@ -158,6 +159,7 @@ void TraceHull(const float* start, const float* end, int noMonsters, int hull, e
         hull = point_hull;
     }
     R().Trace(Vector(start), Vector(end), mins, maxs, hull, noMonsters, ignore, *tr);
+    R().RecordTrace("hull", hull, Vector(start), Vector(end), *tr);
 }
 
 void TraceModel(const float* start, const float* end, int hull, edict_s* e, TraceResult* tr) {
@@ -168,6 +170,7 @@ void TraceModel(const float* start, const float* end, int hull, edict_s* e, Trac
     tr->end_pos = Vector(end);
     if (!e || r.NumberOf(e) < 0 || e->free) {
         r.SetGlobalTrace(*tr);
+        r.RecordTrace("model", hull, Vector(start), Vector(end), *tr);
         return;
     }
     TraceRequest request;
@@ -178,8 +181,10 @@ void TraceModel(const float* start, const float* end, int hull, edict_s* e, Trac
     if (!World::HullBox(hull, mins, maxs)) request.hullNumber = point_hull;
     // A brush model is traced by its brushes whatever the entity's solid
     // type (a trigger's or a non-solid door's too); anything else by its box.
-    r.world.TraceOne(request, TraceEntity{e, r.BrushModelOf(e), 0}, *tr);
+    const int forced = r.forcedHitGroups[static_cast<std::size_t>(r.NumberOf(e))];
+    r.world.TraceOne(request, TraceEntity{e, r.BrushModelOf(e), forced}, *tr);
     r.SetGlobalTrace(*tr);
+    r.RecordTrace("model", hull, Vector(start), Vector(end), *tr);
 }
 
 const char* TraceTexture(edict_s* e, const float* start, const float* end) {
@@ -227,9 +232,15 @@ void MoveToOrigin(edict_s* e, const float* goal, float distance, int) {
 
 void GetAimVector(edict_s* e, float, float* out) {
     if (!out) return;
-    if (!e || R().NumberOf(e) < 0) {
+    Runtime& r = R();
+    if (!e || r.NumberOf(e) < 0) {
         out[0] = 1.f;
         out[1] = out[2] = 0.f;
+        return;
+    }
+    const auto set = r.aimOverrides.find(r.NumberOf(e));
+    if (set != r.aimOverrides.end()) {
+        for (int i = 0; i < 3; ++i) out[i] = set->second[i];
         return;
     }
     AngleVectors(e->vars.v_angle, out, nullptr, nullptr);
@@ -330,7 +341,7 @@ void Runtime::Trace(const Vector& start, const Vector& end, const Vector& mins, 
         for (int i = 1; i <= highest; ++i) {
             edict_s* e = &edicts_[i];
             if (e->free || e->vars.solid == SOLID_NOT || e->vars.solid == SOLID_TRIGGER) continue;
-            traceList_.push_back(TraceEntity{e, CollisionModelOf(e), 0});
+            traceList_.push_back(TraceEntity{e, CollisionModelOf(e), forcedHitGroups[static_cast<std::size_t>(i)]});
         }
         TraceRequest request;
         request.start = start;

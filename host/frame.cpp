@@ -141,8 +141,11 @@ void Runtime::RunFrame() {
     inFrame_ = false;
 
     PerformPendingLevel();
-    PlayScope play(*this);  // the network build runs the module too
-    clients.BuildNetwork();
+    {
+        PlayScope play(*this);  // the network build runs the module too
+        clients.BuildNetwork();
+    }
+    TrimRecords();
 }
 
 }  // namespace host

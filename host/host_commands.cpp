@@ -1,5 +1,7 @@
 // The engine's level and inspection commands: map, changelevel, restart,
 // quit, status, entities, ent, soundlog, events.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -235,6 +237,23 @@ void Runtime::RegisterCommands() {
         if (!ReadInt(console.Argv(1), 0, maxEntities_ - 1, number)) number = this->clients.Find(console.Argv(1));
         if (number < 0) return print(std::string("vis: no entity ") + console.Argv(1) + "\n");
         SetInVisibleSet(static_cast<int>(number), state == "on");
+    });
+    // memory: the resident size of the process and what each record holds,
+    // for watching a long run stay flat.
+    console.AddCommand("memory", [this, print] {
+        long pages = 0, resident = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(statm);
+        }
+        char line[320];
+        std::snprintf(line, sizeof(line),
+                      "memory: resident %ld kB; records: messages %zu, sounds %zu, random %zu, traces %zu, "
+                      "alerts %zu, prints %zu, calls %zu\n",
+                      resident * (sysconf(_SC_PAGESIZE) / 1024), messages.All().size(), sounds.size(),
+                      random.Calls().size(), traces.size(), log.Alerts().size(), log.ConsoleOutput().size(),
+                      calls.size());
+        print(line);
     });
     console.AddCommand("cmdlog", [this, print] {
         const std::string arg = console.Argc() > 1 ? console.Argv(1) : "";

@@ -1,5 +1,6 @@
 // Level start: parse the map, free the previous level, spawn the world and
 // every map entity in file order, then activate the server.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,9 @@ void Runtime::ClearLevel() {
     highWater_ = 0;
     levelActive_ = false;
     precache.Clear();
+    aimOverrides.clear();
+    illuminationOverrides.clear();
+    std::fill(forcedHitGroups.begin(), forcedHitGroups.end(), 0);
     for (auto& style : lightStyles) style.clear();
     levelPending_ = false;
     groupMask_ = groupOp_ = 0;

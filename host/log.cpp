@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "records.h"
+
 namespace host {
 
 namespace {
@@ -67,6 +69,7 @@ void FatalEngineError(Log& log, const std::string& reason) {
 }
 
 void Log::EngineError(const std::string& text) {
+    if (errors_.empty() && errorsTrimmed_ == 0) firstError_ = text;
     errors_.push_back(text);
     Out(WithLineFeed("ERROR: " + text));
 }
@@ -101,6 +104,15 @@ void Log::Clear() {
     logLines_.clear();
     console_.clear();
     errors_.clear();
+    errorsTrimmed_ = 0;
+    firstError_.clear();
+}
+
+void Log::Trim(std::size_t limit) {
+    TrimOldest(alerts_, limit);
+    TrimOldest(logLines_, limit);
+    TrimOldest(console_, limit);
+    errorsTrimmed_ += TrimOldest(errors_, limit);
 }
 
 }  // namespace host

@@ -64,12 +64,19 @@ public:
     // True when any recorded console output or alert contains the text.
     bool Saw(const std::string& text) const;
     void Clear();
+    // Forgets the oldest alerts, log lines, prints and engine errors past
+    // limit. The first engine error and the count of all stay.
+    void Trim(std::size_t limit);
+    std::size_t EngineErrorCount() const { return errorsTrimmed_ + errors_.size(); }
+    const std::string& FirstEngineError() const { return firstError_; }
 
 private:
     std::vector<Alert> alerts_;
     std::vector<std::string> logLines_;
     std::vector<std::string> console_;
     std::vector<std::string> errors_;
+    std::size_t errorsTrimmed_ = 0;
+    std::string firstError_;
     std::string logFile_;
     bool logging_ = false;
     bool quiet_ = false;

@@ -228,9 +228,11 @@ int main(int argc, char** argv) {
         for (const std::string& score : server.Scoreboard()) server.Logs().Print(score);
 
     if (server.MapFailed() || server.Internals().LoadFailed()) return 3;
-    const auto& errors = server.Logs().EngineErrors();
-    if (!errors.empty()) {
-        std::fprintf(stderr, "sorrel_host: %zu engine error(s); the first: %s\n", errors.size(), errors[0].c_str());
+    // Counted whole, even when a long run's record forgot the oldest.
+    const std::size_t errors = server.Logs().EngineErrorCount();
+    if (errors > 0) {
+        std::fprintf(stderr, "sorrel_host: %zu engine error(s); the first: %s\n", errors,
+                     server.Logs().FirstEngineError().c_str());
         return 4;
     }
     return 0;

@@ -8,6 +8,7 @@
 
 #include "common/const.h"
 #include "log.h"
+#include "records.h"
 
 namespace host {
 
@@ -277,5 +278,7 @@ std::string Messages::Describe(const RecordedMessage& message) {
     if (message.dropped) line += " (dropped)";
     return line;
 }
+
+std::size_t Messages::Trim(std::size_t limit) { return TrimOldest(all_, limit); }
 
 }  // namespace host

@@ -75,6 +75,8 @@ public:
     std::vector<const RecordedMessage*> ReceivedBy(int client) const;
     std::vector<const RecordedMessage*> ReceivedBy(int client, int frame) const;
     void Clear() { all_.clear(); }
+    // Forgets the oldest messages past limit; answers how many went.
+    std::size_t Trim(std::size_t limit);
 
     // One line per message for "msglog on": MSG <dest> <name or number> [to <client>] payload...
     // (no line feed). A temporary effect shows "TE <n>" for its first byte;

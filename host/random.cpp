@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "records.h"
+
 namespace host {
 
 namespace {
@@ -61,5 +63,7 @@ float Random::Float(float low, float high) {
     calls_.push_back({true, static_cast<double>(low), static_cast<double>(high), static_cast<double>(answer)});
     return answer;
 }
+
+void Random::TrimCalls(std::size_t limit) { TrimOldest(calls_, limit); }
 
 }  // namespace host

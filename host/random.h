@@ -28,6 +28,7 @@ public:
 
     const std::vector<RandomCall>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
+    void TrimCalls(std::size_t limit);  // forgets the oldest calls past limit (records.h)
 
 private:
     std::uint32_t Next();

@@ -2,7 +2,7 @@ target_sources(sorrel_hostlib PRIVATE
   runtime.cpp strings.cpp precaches.cpp loader.cpp level.cpp frame.cpp
   engine_ops.cpp engine_ops_world.cpp engine_ops_misc.cpp
   info_buffer.cpp host_commands.cpp server.cpp
-  physics.cpp operation_count.cpp)
+  physics.cpp operation_count.cpp records.cpp)
 # Clients: connection, player frames and the movement callbacks, the network build.
 target_sources(sorrel_hostlib PRIVATE clients.cpp player_frame.cpp network.cpp server_clients.cpp)
 # The bots that steer fake clients.

@@ -65,6 +65,7 @@ Runtime::Runtime(const Options& opts)
     globals.string_base = strings.Base();
 
     allVisible.assign(static_cast<std::size_t>(maxEntities_ + 7) / 8 + 4, 0xFF);
+    forcedHitGroups.assign(static_cast<std::size_t>(maxEntities_), 0);
 
     messages.receiversFor = [](int dest, int target, void* user) {
         return static_cast<const Runtime*>(user)->MessageReceivers(dest, target);
@@ -142,6 +143,27 @@ void Runtime::SetInVisibleSet(int number, bool visible) {
     else allVisible[static_cast<std::size_t>(number >> 3)] &= static_cast<unsigned char>(~bit);
 }
 
+void Runtime::ForgetOverrides(int number) {
+    aimOverrides.erase(number);
+    illuminationOverrides.erase(number);
+    if (number >= 0 && static_cast<std::size_t>(number) < forcedHitGroups.size())
+        forcedHitGroups[static_cast<std::size_t>(number)] = 0;
+}
+
+void Runtime::RecordTrace(const char* kind, int hull, const Vector& start, const Vector& end, const TraceResult& tr) {
+    TraceRecord t;
+    t.frame = frame_;
+    t.kind = kind;
+    t.hull = hull;
+    t.start = start;
+    t.end = end;
+    t.endPos = tr.end_pos;
+    t.fraction = tr.fraction;
+    t.hit = tr.hit ? NumberOf(tr.hit) : -1;
+    t.hitgroup = tr.hitgroup;
+    traces.push_back(t);
+}
+
 void Runtime::Record(const std::string& name, std::vector<float> args, const std::string& text) {
     calls.push_back(CallRecord{frame_, name, std::move(args), text});
 }
@@ -210,6 +232,7 @@ void Runtime::FreeEdict(edict_s* e) {
         return;
     }
     if (e->free) return;
+    ForgetOverrides(number);
     std::free(e->private_data);
     e->private_data = nullptr;
     ZeroVars(e);

@@ -50,6 +50,19 @@ struct ParticleRecord {
     float colour = 0.f, count = 0.f;
 };
 
+// One trace the module asked for (TraceLine, TraceHull, TraceModel), with
+// where it ended: spread patterns are read from these.
+struct TraceRecord {
+    int frame = 0;
+    const char* kind = "";  // "line", "hull", "model"
+    int hull = 0;           // engine hull number
+    Vector start, end;      // as asked
+    Vector endPos;          // where it stopped
+    float fraction = 1.f;
+    int hit = -1;           // edict number, -1 nothing
+    int hitgroup = 0;
+};
+
 struct LevelChangeRecord {
     int frame = 0;
     std::string map, landmark;
@@ -187,6 +200,16 @@ public:
     std::vector<StaticDecalRecord> staticDecals;
     std::vector<ParticleRecord> particles;
     std::vector<LevelChangeRecord> levelChanges;
+    std::vector<TraceRecord> traces;  // the module's traces, in order
+    void RecordTrace(const char* kind, int hull, const Vector& start, const Vector& end, const TraceResult& tr);
+    // Test overrides by edict number, forgotten when the edict is freed or
+    // the level ends: the aim GetAimVector answers, the light level
+    // EntityIllumination answers (else 128), and a hit group (> 0) every
+    // trace reports for a hit on that entity instead of its hit boxes'.
+    std::map<int, Vector> aimOverrides;
+    std::map<int, int> illuminationOverrides;
+    std::vector<int> forcedHitGroups;  // by edict number, 0 none
+    void ForgetOverrides(int number);
     std::vector<ClientTextRecord> clientTexts;
     std::vector<CallRecord> calls;
     std::vector<std::string> sections;      // EndSection
@@ -220,6 +243,9 @@ public:
     bool printLevelStart = true;
 
     void Record(const std::string& name, std::vector<float> args, const std::string& text = {});
+    // End of every frame: every record past options.recordLimit forgets its
+    // oldest entries (records.cpp); the scanners of the records follow.
+    void TrimRecords();
 
     // The module's calls through the operation table it was handed, by slot
     // and in all (operation_count.cpp); the host's own calls are not counted.

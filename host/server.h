@@ -28,6 +28,10 @@ struct Options {
     std::uint32_t seed = 1;
     int fps = 100;
     bool quiet = true;  // tests: record, print only errors
+    // What each record (messages, sounds, random numbers, traces, alerts...)
+    // keeps at most on a long run: past it the oldest quarter is forgotten at
+    // the end of a frame. 0 keeps everything.
+    std::size_t recordLimit = 65536;
 };
 
 // One precached resource, in the order asked for.
@@ -51,6 +55,7 @@ struct SoundRecord {
     Vector origin;  // the entity's origin at the call, or the ambient position
 };
 
+struct TraceRecord;  // one trace the module asked for (runtime.h)
 class Runtime;
 
 class Server {
@@ -147,6 +152,19 @@ public:
     bool SetPredicts(int slot, bool predicts);  // CanSkipPlayer, host_flags bit 1, send_weapons
     // Marks an entity out of (or back into) every client's visible and audible sets.
     void SetVisible(int number, bool visible);
+    // Test overrides for an edict, forgotten when it is freed or the level
+    // ends: the aim GetAimVector answers for it; the light level
+    // EntityIllumination answers (otherwise 128); a hit group (> 0) that every
+    // trace reports for a hit on it, instead of its model's hit boxes (0 lifts it).
+    void SetAimVector(int number, const Vector& aim);
+    void ClearAimVector(int number);
+    void SetIllumination(int number, int light);
+    void ClearIllumination(int number);
+    void ForceHitGroup(int number, int group);
+    // The module's traces (TraceLine, TraceHull, TraceModel) in order, with
+    // where each stopped; ClearTraces forgets them.
+    const std::vector<TraceRecord>& Traces() const;
+    void ClearTraces();
     int FindClient(const std::string& nameOrUserId) const;  // -1 none
     int ClientByUserId(int userId) const;
     edict_s* ClientEdict(int slot);  // null unless connected

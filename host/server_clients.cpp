@@ -41,6 +41,18 @@ bool Server::SetPredicts(int slot, bool predicts) { return runtime_->clients.Set
 
 void Server::SetVisible(int number, bool visible) { runtime_->SetInVisibleSet(number, visible); }
 
+void Server::SetAimVector(int number, const Vector& aim) { runtime_->aimOverrides[number] = aim; }
+void Server::ClearAimVector(int number) { runtime_->aimOverrides.erase(number); }
+void Server::SetIllumination(int number, int light) { runtime_->illuminationOverrides[number] = light; }
+void Server::ClearIllumination(int number) { runtime_->illuminationOverrides.erase(number); }
+void Server::ForceHitGroup(int number, int group) {
+    auto& groups = runtime_->forcedHitGroups;
+    if (number >= 0 && static_cast<std::size_t>(number) < groups.size())
+        groups[static_cast<std::size_t>(number)] = group > 0 ? group : 0;
+}
+const std::vector<TraceRecord>& Server::Traces() const { return runtime_->traces; }
+void Server::ClearTraces() { runtime_->traces.clear(); }
+
 int Server::FindClient(const std::string& nameOrUserId) const { return runtime_->clients.Find(nameOrUserId); }
 int Server::ClientByUserId(int userId) const { return runtime_->clients.FindByUserId(userId); }
 edict_s* Server::ClientEdict(int slot) { return runtime_->clients.Connected(slot) ? runtime_->EdictAt(slot) : nullptr; }

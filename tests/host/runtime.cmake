@@ -14,7 +14,8 @@ target_sources(sorrel_tests PRIVATE
   host/trace_ops_test.cpp
   host/visibility_test.cpp
   host/precache_test.cpp
-  host/level_transition_test.cpp)
+  host/level_transition_test.cpp
+  host/record_bounds_test.cpp)
 # Clients: connections, commands, bans, the network build; movement through the real module.
 target_sources(sorrel_tests PRIVATE host/clients_test.cpp host/player_movement_test.cpp host/player_size_test.cpp)
 # A bot's weapon switch, read from its network picture and messages.
