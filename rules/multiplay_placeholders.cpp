@@ -1,6 +1,6 @@
 // Placeholders for the deathmatch rules' callees not written yet:
-// voice routing, the player cache, the mines, the map cycle, the votes and
-// the published variables, the spawn equipment. Each does nothing harmful
+// voice routing, the player cache, the mines, the votes and the published
+// variables, the spawn equipment. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.
 #include "rules/multiplay_placeholders.h"
 
@@ -25,16 +25,6 @@ void RulesObserverSetMode(CBasePlayer*, int) {}
 void DeactivateSatchels(CBasePlayer*) {}
 void DeactivateTrips(CBasePlayer*) {}
 void DeactivateSnarkTrips(CBasePlayer*) {}
-
-// ---- map cycle -------------------------------------------------------------------
-// Until the cycle is read, the next map is the current one: "sr_map" and
-// "sr_nextmap" both name it, and a level change replays the map unless
-// "sr_nextmap" is set by hand.
-void CKestrelMultiplay::SRL_PreChangeLevel() {
-    const char* map = STRING(gpGlobals->map_name);
-    SetCvarText(CvarId::sr_map, map);
-    SetCvarText(CvarId::sr_nextmap, map);
-}
 
 // ---- votes and the published variables ---------------------------------------------
 void CKestrelMultiplay::SRL_Think() {}

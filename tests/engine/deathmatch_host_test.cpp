@@ -177,7 +177,7 @@ TEST_F(DeathmatchTest, WithoutAPressTheLevelChangesTwoMinutesAfterTheIntermissio
     EXPECT_TRUE(LevelChanges().empty());
     S().RunSeconds(10);
     ASSERT_FALSE(LevelChanges().empty()) << "asked every frame until the engine changes the level";
-    EXPECT_EQ(LevelChanges()[0].map, "arena") << "without a map cycle the map is played again";
+    EXPECT_EQ(LevelChanges()[0].map, "sorrel_cistern") << "a map outside the cycle is followed by its first map";
 }
 
 TEST_F(DeathmatchTest, TheTimeLeftIsPublishedAndNoLimitNeverEndsTheMatch) {

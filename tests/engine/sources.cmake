@@ -20,3 +20,5 @@ target_sources(sorrel_tests PRIVATE engine/bots_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/weapons_host_test.cpp)
 # The bundled deathmatch maps and map cycle.
 target_sources(sorrel_tests PRIVATE engine/bundled_maps_test.cpp)
+# The map cycle: order, bounds, bad files.
+target_sources(sorrel_tests PRIVATE engine/map_cycle_test.cpp)

@@ -88,3 +88,5 @@ target_sources(sorrel_unit_tests PRIVATE
 target_sources(sorrel_unit_tests PRIVATE unit/runes_test.cpp)
 # The player ticks: location, llama drops, freeze, pending bans.
 target_sources(sorrel_unit_tests PRIVATE unit/player_ticks_test.cpp)
+# The map cycle: the choice by players, the cycle file, the tokens.
+target_sources(sorrel_unit_tests PRIVATE unit/map_cycle_test.cpp)
