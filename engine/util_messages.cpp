@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "cbase.h"
@@ -43,11 +44,25 @@ const char* Cut(char (&buffer)[N], const char* text) {
     return buffer;
 }
 
+// The kind byte, then the message and its parameters. Texts with names in
+// them can be longer than the payload: each string is cut to the room left,
+// keeping a terminator for every string still to come.
 void WriteTextMsg(int kind, const char* message, const char* p1, const char* p2, const char* p3, const char* p4) {
     WRITE_BYTE(kind);
-    WRITE_STRING(message ? message : "");
-    for (const char* p : {p1, p2, p3, p4})
-        if (p) WRITE_STRING(p);
+    const char* strings[] = {message ? message : "", p1, p2, p3, p4};
+    int pending = 0;
+    for (const char* p : strings)
+        if (p) ++pending;
+    int room = kUserMessagePayload - 1;
+    char cut[kUserMessagePayload];
+    for (const char* p : strings) {
+        if (!p) continue;
+        --pending;
+        const int size = room - pending;  // this string's characters and terminator
+        std::snprintf(cut, static_cast<std::size_t>(size), "%s", p);
+        WRITE_STRING(cut);
+        room -= static_cast<int>(std::strlen(cut)) + 1;
+    }
 }
 
 }  // namespace

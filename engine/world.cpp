@@ -21,6 +21,7 @@ float g_flWeaponCheat = 0.0f;
 int g_runes_exist = 0;
 int g_runes_learn = 0;
 int g_VoteStatus = 0;
+float g_VoteTimer = 0.0f;
 
 namespace {
 
@@ -120,6 +121,7 @@ void CWorld::Spawn() {
     g_runes_exist = 0;
     g_runes_learn = 0;
     g_VoteStatus = 0;
+    g_VoteTimer = 0.0f;
 }
 
 void CWorld::Precache() {

@@ -29,6 +29,7 @@ extern float g_flWeaponCheat;   // "sv_cheats" at level start: cheat commands al
 extern int g_runes_exist;       // the level's runes were created
 extern int g_runes_learn;
 extern int g_VoteStatus;        // 0 no vote, 1 voting, 2 a winner waits for the change
+extern float g_VoteTimer;       // when the running vote closes (or the won map ends)
 
 // ---- The body queue: corpses left by respawning players -----------------------------
 constexpr int BODYQUE_SIZE = 4;

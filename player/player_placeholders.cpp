@@ -64,4 +64,8 @@ void SRL_StartTypingCamera(CBasePlayer*) {}
 
 // ---- observers ---------------------------------------------------------------------------
 void CBasePlayer::Observer_HandleButtons() {}
+void CBasePlayer::StartObserver(Vector, Vector) {}
+void CBasePlayer::Observer_SetMode(int) {}
+void CBasePlayer::Observer_FindNextPlayer(int) {}
+void CBasePlayer::Observer_FindPlayerByName(const char*) {}
 

@@ -105,9 +105,12 @@ void CKestrelMultiplay::SendMOTDToClient(edict_s* client) {
     else if (file && file[0])
         ALERT(at_error, "Message of the day file name refused: it is not a plain relative file name\n");
 
-    const char* hostname = GET_CVAR_STRING("hostname");
+    // The server's name fills the message at most.
+    char hostname[192];
+    const char* configured = GET_CVAR_STRING("hostname");
+    std::snprintf(hostname, sizeof(hostname), "%s", configured ? configured : "");
     MESSAGE_BEGIN(MSG_ONE, gmsgServerName, nullptr, client);
-    WRITE_STRING(hostname ? hostname : "");
+    WRITE_STRING(hostname);
     MESSAGE_END();
 
     // The scan stops at the end of what was loaded, whether or not the

@@ -14,6 +14,7 @@ void VoiceManagerInit(int) {}
 void VoiceManagerUpdate(float) {}
 void VoiceManagerClientConnected(edict_s*) {}
 int VoiceManagerClientCommand(CBasePlayer*, const char*) { return 0; }
+int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer*, CBasePlayer*) { return 0; }
 
 // ---- player cache ----------------------------------------------------------------
 void UTIL_SaveRestorePlayer(CBasePlayer*, int, int) {}

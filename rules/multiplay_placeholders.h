@@ -14,6 +14,8 @@ void VoiceManagerUpdate(float frameTime);
 void VoiceManagerClientConnected(edict_s* client);
 // 1 when the voice manager handled the client command.
 int VoiceManagerClientCommand(CBasePlayer* player, const char* command);
+// 1 when the listener has muted the talker.
+int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer* listener, CBasePlayer* talker);
 
 // The player cache: store (save 1), restore (save 0) or empty it (init 1,
 // player null).

@@ -22,3 +22,5 @@ target_sources(sorrel_tests PRIVATE engine/weapons_host_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/bundled_maps_test.cpp)
 # The map cycle: order, bounds, bad files.
 target_sources(sorrel_tests PRIVATE engine/map_cycle_test.cpp)
+# Chat, the chat words and the client's commands.
+target_sources(sorrel_tests PRIVATE engine/chat_host_test.cpp)
