@@ -16,6 +16,7 @@
 #include "player/player.h"
 #include "rules/multiplay_gamerules.h"
 #include "rules/name_rules.h"
+#include "rules/vote_tally.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ int ReadBound(const char* info, const char* key) {
     if (n < 0) n = 0;
     if (n > most) n = most;
     return static_cast<int>(n);
-}
-
-// Players in the game: a player object with its engine record in use.
-int PlayersInGame() {
-    int players = 0;
-    for (int i = 1; i <= gpGlobals->max_clients; ++i) {
-        CBasePlayer* player = ToBasePlayer(UTIL_PlayerByIndex(i));
-        if (player && OFFSET_OF_ENTITY(player->edict()) != 0 && player->m_fInGame) ++players;
-    }
-    return players;
 }
 
 }  // namespace
@@ -204,7 +195,7 @@ void CKestrelMultiplay::SRL_PreChangeLevel() {
 
     char fallback[MAPCYCLE_NAME_SIZE] = "krdm1";
     char next[MAPCYCLE_NAME_SIZE] = "";
-    const int players = PlayersInGame();
+    const int players = CountPlayers();
     const char* file = GET_CVAR_STRING("mapcyclefile");
     if (!file) file = "";
     const char* current = STRING(gpGlobals->map_name);
