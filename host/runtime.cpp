@@ -119,7 +119,7 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
         case MSG_PAS:
         case MSG_PVS_R:
         case MSG_PAS_R:
-            // The one visible set: every client a test did not mark out (H17).
+            // The one visible set: every client a test did not mark out.
             for (int i = 1; i <= maxClients_; ++i)
                 if (clients.Receives(i) && InVisibleSet(i)) receivers.push_back(i);
             break;

@@ -216,7 +216,7 @@ public:
     std::vector<std::string> deltaEncoders;  // AddDeltaEncoder names
     std::array<std::string, 64> lightStyles;
     std::map<std::string, int> extraDecals;  // test-set decal indices
-    // The one visible and audible set every point answers (H17): every
+    // The one visible and audible set every point answers: every
     // entity but those a test marked out ("vis N off", Server::SetVisible).
     // A marked-out entity is out of sight both ways: no set holds it, it
     // finds no client and no client finds it, PVS and PAS messages skip it.
