@@ -13,6 +13,7 @@
 #include "rules/multiplay_gamerules.h"
 #include "rules/multiplay_placeholders.h"
 #include "rules/name_rules.h"
+#include "rules/player_cache.h"
 #include "rules/player_log.h"
 #include "rules/SRL_util.h"
 #include "rules/rules_seams.h"

@@ -18,6 +18,7 @@
 #include "rules/match_clock.h"
 #include "rules/multiplay_placeholders.h"
 #include "rules/name_rules.h"
+#include "rules/player_cache.h"
 #include "rules/rules_seams.h"
 
 float g_flIntermissionStartTime = 0;

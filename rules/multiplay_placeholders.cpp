@@ -1,5 +1,5 @@
 // Placeholders for the deathmatch rules' callees not written yet:
-// voice routing, the player cache, the mines, the votes and the published
+// voice routing, the mines, the votes and the published
 // variables, the spawn equipment. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.
 #include "rules/multiplay_placeholders.h"
@@ -15,9 +15,6 @@ void VoiceManagerUpdate(float) {}
 void VoiceManagerClientConnected(edict_s*) {}
 int VoiceManagerClientCommand(CBasePlayer*, const char*) { return 0; }
 int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer*, CBasePlayer*) { return 0; }
-
-// ---- player cache ----------------------------------------------------------------
-void UTIL_SaveRestorePlayer(CBasePlayer*, int, int) {}
 
 // ---- observers -------------------------------------------------------------------
 void RulesObserverSetMode(CBasePlayer*, int) {}

@@ -8,6 +8,7 @@
 #include "engine/sound.h"
 #include "engine/util.h"
 #include "player/player.h"
+#include "rules/player_cache.h"
 
 namespace {
 constexpr int kTeleportSplash = 11;      // the temporary effect of a teleport
@@ -16,15 +17,17 @@ constexpr int kProtectedRenderFx = 16;
 constexpr float kProtectedRenderAmount = 255;
 }  // namespace
 
-// The cache restore, the spectator return and the map's equipment come
-// with the equipment work; this spawn gives the suit, clears a pending ban
-// at the first spawn of a connection, and starts the spawn effect.
+// The spectator return and the map's equipment come with the equipment
+// work; this spawn gives the suit, clears a pending ban and restores the
+// player from the cache at the first spawn of a connection, and starts the
+// spawn effect.
 void CKestrelMultiplay::PlayerSpawn(CBasePlayer* player) {
     if (!player) return;
     player->m_pevSelf->weapons |= PLAYER_SUIT_BIT;
     if (!player->m_fSpawnedOnce) {
         player->m_fSpawnedOnce = 1;
         player->m_fBanPending = 0;
+        UTIL_SaveRestorePlayer(player, 0, 0);
     }
     SRL_GiveGunsAndAmmo(player);
     SRL_GiveItems(player);

@@ -24,3 +24,5 @@ target_sources(sorrel_tests PRIVATE engine/bundled_maps_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/map_cycle_test.cpp)
 # Chat, the chat words and the client's commands.
 target_sources(sorrel_tests PRIVATE engine/chat_host_test.cpp)
+# The player cache across reconnects.
+target_sources(sorrel_tests PRIVATE engine/player_cache_test.cpp)
