@@ -7,6 +7,7 @@
 #include "engine/enginecallback.h"
 #include "engine/game.h"
 #include "engine/util.h"
+#include "player/player.h"
 #include "rules/multiplay_gamerules.h"
 
 // ---- voice routing ---------------------------------------------------------------
@@ -15,6 +16,13 @@ void VoiceManagerUpdate(float) {}
 void VoiceManagerClientConnected(edict_s*) {}
 int VoiceManagerClientCommand(CBasePlayer*, const char*) { return 0; }
 int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer*, CBasePlayer*) { return 0; }
+
+// ---- the spectator return -------------------------------------------------------
+// A player the cache restored in observer mode goes back into it at a
+// spawn spot. Until observer mode exists he plays instead.
+void RulesStartSpectator(CBasePlayer* player) {
+    if (player && player->m_pevSelf) player->m_pevSelf->user_int1 = 0;
+}
 
 // ---- observers -------------------------------------------------------------------
 void RulesObserverSetMode(CBasePlayer*, int) {}

@@ -21,6 +21,9 @@ int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer* listener, CBasePlayer* talke
 // player null).
 void UTIL_SaveRestorePlayer(CBasePlayer* player, int save, int init);
 
+// A player the cache restored in observer mode starts observing.
+void RulesStartSpectator(CBasePlayer* player);
+
 // Observer mode: the spectator takes up the mode again and picks a target.
 void RulesObserverSetMode(CBasePlayer* spectator, int mode);
 

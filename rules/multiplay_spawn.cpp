@@ -8,6 +8,7 @@
 #include "engine/sound.h"
 #include "engine/util.h"
 #include "player/player.h"
+#include "rules/multiplay_placeholders.h"
 #include "rules/player_cache.h"
 
 namespace {
@@ -28,6 +29,7 @@ void CKestrelMultiplay::PlayerSpawn(CBasePlayer* player) {
         player->m_fSpawnedOnce = 1;
         player->m_fBanPending = 0;
         UTIL_SaveRestorePlayer(player, 0, 0);
+        if (player->m_pevSelf->user_int1 != 0) RulesStartSpectator(player);
     }
     SRL_GiveGunsAndAmmo(player);
     SRL_GiveItems(player);

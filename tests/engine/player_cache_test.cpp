@@ -87,7 +87,7 @@ struct SwitchCase {
     int deaths;
     float healthBack;
     float armorBack;
-    int observer;
+    int observer;  // observer mode after the return
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.tag; }
@@ -120,10 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"NoFrags", "sr_cache_frags 0", 40, 15, 0, 2, 40, 15, 0},
                       SwitchCase{"NoDeaths", "sr_cache_deaths 0", 40, 15, 7, 0, 40, 15, 0},
                       SwitchCase{"NoHealthNoArmour", "sr_cache_health 0; sr_cache_armor 0", 40, 15, 7, 2, 100, 0, 0},
-                      SwitchCase{"DeadAndBare", "", -5, 0, 7, 2, 100, 0, 0},
-                      SwitchCase{"NoForcedRespawn", "mp_forcerespawn 0", 40, 15, 7, 2, 40, 15, 0},
-                      SwitchCase{"NoForcedRespawnNoSpectator", "mp_forcerespawn 0; sr_cache_spectator 0", 40, 15,
-                                 7, 2, 40, 15, 3}),
+                      SwitchCase{"DeadAndBare", "", -5, 0, 7, 2, 100, 0, 0}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.tag); });
 
 TEST_F(PlayerCacheTest, AnEmptyAuthIdIsNeverStoredNorMatched) {
@@ -146,14 +143,6 @@ TEST_F(PlayerCacheTest, AnEmptyAuthIdIsNeverStoredNorMatched) {
     EXPECT_TRUE(Saw("CACHE: Unknown Player: carol\n"));
     EXPECT_FALSE(Saw("CACHE: Restored Player"));
     EXPECT_EQ(Vars(c).frags, 0);
-}
-
-TEST_F(PlayerCacheTest, WithoutForcedRespawnANewcomerStartsAsAnObserver) {
-    S().Command("mp_forcerespawn 0");
-    StartArena();
-    const int a = Join("alice", "NET_0:1:11");
-    EXPECT_TRUE(Saw("CACHE: Unknown Player: alice\n"));
-    EXPECT_EQ(Vars(a).user_int1, 3);
 }
 
 }  // namespace

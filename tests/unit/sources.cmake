@@ -90,3 +90,5 @@ target_sources(sorrel_unit_tests PRIVATE unit/runes_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE unit/player_ticks_test.cpp)
 # The map cycle: the choice by players, the cycle file, the tokens.
 target_sources(sorrel_unit_tests PRIVATE unit/map_cycle_test.cpp)
+# The player cache: punishment state, observer mode, a full table.
+target_sources(sorrel_unit_tests PRIVATE unit/player_cache_test.cpp)
