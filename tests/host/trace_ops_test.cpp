@@ -163,6 +163,18 @@ TEST_F(ObservationTest, AForcedHitGroupIsReportedByEveryTraceThatHitsTheEntity) 
     S().ForceHitGroup(Number(crate), 0);
     S().Engine().TraceLine(Vector(0, 0, 32), Vector(128, 0, 32), dont_ignore_monsters, nullptr, &tr);
     EXPECT_EQ(tr.hitgroup, 0) << "lifted";
+
+    // A forced group wins over a model's hit boxes: a line into the head reports it.
+    S().Engine().PrecacheModel("models/player.mdl");
+    S().Engine().SetModel(crate, "models/player.mdl");
+    const Vector mins(-16, -16, -36), maxs(16, 16, 36);
+    S().Engine().SetSize(crate, mins, maxs);
+    S().Engine().TraceLine(Vector(0, 0, 32 + 30), Vector(128, 0, 32 + 30), dont_ignore_monsters, nullptr, &tr);
+    ASSERT_EQ(tr.hit, crate);
+    EXPECT_EQ(tr.hitgroup, 1) << "the head, from the hit boxes";
+    S().ForceHitGroup(Number(crate), 6);
+    S().Engine().TraceLine(Vector(0, 0, 32 + 30), Vector(128, 0, 32 + 30), dont_ignore_monsters, nullptr, &tr);
+    EXPECT_EQ(tr.hitgroup, 6) << "forced";
 }
 
 }  // namespace
