@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.Con().ClearBuffer();
     fuzz::EnsureLevel(server);
     server.RunFrames(1);
-    for (int slot = 1; slot <= server.Internals().MaxClients(); ++slot)
+    for (int slot = 1; slot <= server.Internals().edicts.MaxClients(); ++slot)
         if (server.ClientEdict(slot)) server.DropClient(slot, "the next input");
     fuzz::Verdict(server, "console");
     return 0;

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     server.RunFrames(10);
     std::string error;
     if (!server.Save("base") || !server.Fs().Read("save/base.sav", g_file) ||
-        !host::DecodeSavedGame(g_file, server.Internals().MaxEntities(), g_game, error)) {
+        !host::DecodeSavedGame(g_file, server.Internals().edicts.Max(), g_game, error)) {
         std::fprintf(stderr, "fuzz save: no base saved game: %s\n", error.c_str());
         std::abort();
     }

@@ -351,13 +351,13 @@ void Clients::ReadBotMessages(int slot, BotState& b, double now) {
 // The nearest enemy in the bot's picture that a line from its eyes reaches,
 // and whether the line reached his eyes (else his middle).
 int Clients::NearestVisibleEnemy(int slot, const Vector& eye, bool& atEyes) {
-    edict_s* self = r_.EdictAt(slot);
+    edict_s* self = r_.edicts.At(slot);
     const NetworkPicture* picture = &slots_[static_cast<std::size_t>(slot)].picture;
     int best = 0;
     float bestDistance = 0.f;
     for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
         if (i == slot || !InServer(i)) continue;
-        edict_s* other = r_.EdictAt(i);
+        edict_s* other = r_.edicts.At(i);
         if (!Fighting(other) || !InPicture(picture, i)) continue;
         const float distance = (other->vars.origin - eye).Length();
         if (best != 0 && distance >= bestDistance) continue;
@@ -373,7 +373,7 @@ int Clients::NearestVisibleEnemy(int slot, const Vector& eye, bool& atEyes) {
 void Clients::SteerBot(int slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     BotState& b = s.brain;
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     entvars_s& v = e->vars;
     ClientInput& in = s.input;
     const double now = r_.LevelTime();
@@ -409,12 +409,12 @@ void Clients::SteerBot(int slot) {
         b.targetVisible = found != 0;
         if (found != 0) {
             b.target = found;
-            b.targetSerial = r_.EdictAt(found)->serial_number;
+            b.targetSerial = r_.edicts.At(found)->serial_number;
         } else {
             b.target = 0;
         }
     }
-    edict_s* target = b.target ? r_.EdictAt(b.target) : nullptr;
+    edict_s* target = b.target ? r_.edicts.At(b.target) : nullptr;
     if (target && (target->serial_number != b.targetSerial || !Fighting(target))) {
         b.target = 0;
         b.targetVisible = false;

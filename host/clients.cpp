@@ -70,7 +70,7 @@ bool ReadLong(const char* text, long low, long high, long& out) {
 }  // namespace
 
 void Clients::Init() {
-    slots_.resize(static_cast<std::size_t>(r_.MaxClients()) + 1);
+    slots_.resize(static_cast<std::size_t>(r_.edicts.MaxClients()) + 1);
     for (Slot& s : slots_) s.listening.fill(-1);
     RegisterCommands();
     FillOperations(r_.engine);
@@ -152,7 +152,7 @@ int Clients::Find(const std::string& which) const {
 
 // The slot's edict is fresh: zeroed vars, no private data, in use.
 void Clients::Occupy(int slot) {
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     std::free(e->private_data);
     e->private_data = nullptr;
     std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
@@ -224,13 +224,13 @@ int Clients::Connect(const std::string& requested, const InfoKeys& keys, const C
     s.userId = userId;
     s.authId = authId;
     Occupy(slot);
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
 
     char reject[kRejectSize] = {};
     const int admitted = r_.entries.ClientConnect ? r_.entries.ClientConnect(e, name.c_str(), kClientAddress, reject) : 1;
     if (!admitted) {
         reject[kRejectSize - 1] = '\0';
-        r_.FreeEdict(e);
+        r_.edicts.Free(e);
         ClearSlot(slot);
         return refuse(reject[0] ? reject : "refused by the game");
     }
@@ -242,12 +242,12 @@ int Clients::Connect(const std::string& requested, const InfoKeys& keys, const C
 
 bool Clients::Drop(int slot, const std::string& reason) {
     if (!Connected(slot)) return false;
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     const std::string name = slots_[static_cast<std::size_t>(slot)].name;
     if (r_.entries.ClientDisconnect && !e->free) r_.entries.ClientDisconnect(e);
     // The module may have dropped it again from inside its disconnect.
     if (!Connected(slot)) return true;
-    r_.FreeEdict(e);
+    r_.edicts.Free(e);
     ClearSlot(slot);
     r_.log.Print("Dropped \"" + name + "\" from server (" + reason + ")\n");
     return true;
@@ -266,7 +266,7 @@ bool Clients::Command(int slot, const std::string& text) {
         tokens.argv.resize(kMaxCommandTokens);
         r_.log.Print("note: client command cut to " + std::to_string(kMaxCommandTokens) + " words\n");
     }
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     r_.NoteCommand("from", slot, line);
     PlayScope play(r_);
     if (tokens.argv[0] == "kill") {
@@ -293,7 +293,7 @@ bool Clients::SetInfo(int slot, const std::string& key, const std::string& value
     char* buffer = slots_[static_cast<std::size_t>(slot)].userInfo.data();
     if (!InfoSetValue(buffer, kInfoTextSize, key.c_str(), v.c_str()))
         return fail("refused ('\\' or '\"', or the user info would not fit)");
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     // The module compares the new info with the old net name first.
     if (r_.entries.ClientUserInfoChanged) r_.entries.ClientUserInfoChanged(e, buffer);
     if (!Connected(slot)) return true;
@@ -319,7 +319,7 @@ const ClientInput* Clients::Input(int slot) const {
 
 bool Clients::SetPos(int slot, const Vector& origin, const Vector* viewAngles) {
     if (!Connected(slot)) return false;
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     e->vars.origin = origin;
     if (viewAngles) {
         e->vars.v_angle = *viewAngles;
@@ -348,7 +348,7 @@ int Clients::ViewEntity(int slot) const {
     if (!Connected(slot)) return 0;
     const Slot& s = slots_[static_cast<std::size_t>(slot)];
     if (!s.view || s.view->free || s.view->serial_number != s.viewSerial) return 0;
-    return r_.NumberOf(s.view);
+    return r_.edicts.NumberOf(s.view);
 }
 
 bool Clients::Crosshair(int slot, float& pitch, float& yaw) const {
@@ -427,7 +427,7 @@ std::vector<std::string> Clients::Scoreboard() const {
     std::vector<std::string> lines;
     for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
         if (!Connected(i)) continue;
-        const edict_s* e = r_.EdictAt(i);
+        const edict_s* e = r_.edicts.At(i);
         char line[160];
         std::snprintf(line, sizeof(line), "%-31s #%-4d frags %4d deaths %4d\n", slots_[static_cast<std::size_t>(i)].name.c_str(),
                       slots_[static_cast<std::size_t>(i)].userId, static_cast<int>(e->vars.frags),
@@ -443,7 +443,7 @@ std::vector<std::string> Clients::StatusLines() const {
     for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
         if (!Connected(i)) continue;
         const Slot& s = slots_[static_cast<std::size_t>(i)];
-        const edict_s* e = r_.EdictAt(i);
+        const edict_s* e = r_.edicts.At(i);
         char line[256];
         std::snprintf(line, sizeof(line), "#%-4d %2d \"%s\" %s frags %d deaths %d%s%s\n",
                       slots_[static_cast<std::size_t>(i)].userId, i, s.name.c_str(),
@@ -485,12 +485,12 @@ void Clients::LevelStarted(bool restored) {
     // unless a loaded game brought his own back.
     for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
         Slot& s = slots_[static_cast<std::size_t>(i)];
-        edict_s* e = r_.EdictAt(i);
+        edict_s* e = r_.edicts.At(i);
         const bool comeBack = restored && !e->free && e->private_data;
         if (!s.connected) {
             if (comeBack) {
                 r_.log.Print("load: no client in slot " + std::to_string(i) + "; its saved player is left out\n");
-                r_.FreeEdict(e);
+                r_.edicts.Free(e);
             }
             continue;
         }
@@ -512,7 +512,7 @@ void Clients::LevelStarted(bool restored) {
 void Clients::PutIn(int slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     s.inServer = true;  // messages from ClientPutInServer on reach it
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     // A player restored from a saved game is already in the game.
     if (s.restoredPlayer) {
         s.restoredPlayer = false;
@@ -676,23 +676,23 @@ void Clients::RegisterCommands() {
 struct ClientOps {
     static Clients& C() { return Runtime::Instance()->clients; }
     static int SlotOf(const edict_s* e) {
-        const int number = Runtime::Instance()->NumberOf(e);
+        const int number = Runtime::Instance()->edicts.NumberOf(e);
         return C().Connected(number) ? number : -1;
     }
 
     static void SetView(const edict_s* client, const edict_s* view) {
         Runtime& r = *Runtime::Instance();
-        r.Record("SetView", {static_cast<float>(r.NumberOf(client)), static_cast<float>(r.NumberOf(view))});
+        r.Record("SetView", {static_cast<float>(r.edicts.NumberOf(client)), static_cast<float>(r.edicts.NumberOf(view))});
         const int slot = SlotOf(client);
         if (slot < 0) return;
         Clients::Slot& s = C().slots_[static_cast<std::size_t>(slot)];
-        s.view = r.NumberOf(view) >= 0 ? const_cast<edict_s*>(view) : nullptr;
+        s.view = r.edicts.NumberOf(view) >= 0 ? const_cast<edict_s*>(view) : nullptr;
         s.viewSerial = s.view ? s.view->serial_number : 0;
     }
 
     static void SetCrosshairAngle(const edict_s* client, float pitch, float yaw) {
         Runtime& r = *Runtime::Instance();
-        r.Record("SetCrosshairAngle", {static_cast<float>(r.NumberOf(client)), pitch, yaw});
+        r.Record("SetCrosshairAngle", {static_cast<float>(r.edicts.NumberOf(client)), pitch, yaw});
         const int slot = SlotOf(client);
         if (slot < 0) return;
         Clients::Slot& s = C().slots_[static_cast<std::size_t>(slot)];
@@ -715,7 +715,7 @@ struct ClientOps {
     // Entities a test marked out are not in anybody's sets.
     static int CheckVisibility(const edict_s* e, unsigned char* set) {
         if (!set) return 0;
-        const int number = Runtime::Instance()->NumberOf(e);
+        const int number = Runtime::Instance()->edicts.NumberOf(e);
         if (number < 0) return 0;
         return (set[number >> 3] & (1u << (number & 7))) ? 1 : 0;
     }

@@ -16,7 +16,7 @@ namespace {
 
 bool ValidEdict(edict_s* e, const char* operation) {
     Runtime& r = R();
-    if (r.NumberOf(e) >= 0 && !e->free) return true;
+    if (r.edicts.NumberOf(e) >= 0 && !e->free) return true;
     char text[128];
     std::snprintf(text, sizeof(text), "%s: %s edict", operation, e ? "a free or foreign" : "a null");
     r.EngineError(text);
@@ -87,16 +87,16 @@ void SetOrigin(edict_s* e, const float* origin) {
     R().Relink(e);
 }
 
-edict_s* CreateEntity() { return R().CreateEntity(); }
+edict_s* CreateEntity() { return R().edicts.Create(); }
 
 void RemoveEntity(edict_s* e) {
     if (!e) return;
     Runtime& r = R();
-    if (r.NumberOf(e) == 0) {
+    if (r.edicts.NumberOf(e) == 0) {
         r.EngineError("RemoveEntity: the world cannot be removed");
         return;
     }
-    r.FreeEdict(e);
+    r.edicts.Free(e);
 }
 
 edict_s* CreateNamedEntity(string_t className) {
@@ -104,27 +104,27 @@ edict_s* CreateNamedEntity(string_t className) {
     return className ? r.CreateNamedEntity(r.strings.Text(className)) : nullptr;
 }
 
-void* AllocEntityPrivateData(edict_s* e, std::int32_t size) { return R().AllocPrivateData(e, size); }
+void* AllocEntityPrivateData(edict_s* e, std::int32_t size) { return R().edicts.AllocPrivateData(e, size); }
 string_t AllocString(const char* text) { return R().strings.Alloc(text); }
 
 edict_s* EntityFromOffset(int offset) {
     if (offset < 0 || offset % static_cast<int>(sizeof(edict_s)) != 0) return nullptr;
-    return R().EdictAt(offset / static_cast<int>(sizeof(edict_s)));
+    return R().edicts.At(offset / static_cast<int>(sizeof(edict_s)));
 }
 
 int OffsetOfEntity(const edict_s* e) {
-    const int number = R().NumberOf(e);
+    const int number = R().edicts.NumberOf(e);
     return number < 0 ? 0 : number * static_cast<int>(sizeof(edict_s));
 }
 
 int EntityNumber(const edict_s* e) {
-    const int number = R().NumberOf(e);
+    const int number = R().edicts.NumberOf(e);
     if (number < 0 && e) R().EngineError("EntityNumber: not an edict");
     return number < 0 ? 0 : number;
 }
 
-edict_s* EntityByNumber(int number) { return R().UsedEdict(number); }
-int EntityCount() { return R().UsedCount(); }
+edict_s* EntityByNumber(int number) { return R().edicts.Used(number); }
+int EntityCount() { return R().edicts.UsedCount(); }
 
 void RecordSound(edict_s* e, bool ambient, const float* position, int channel, const char* sample, float volume,
                  float attenuation, int flags, int pitch) {
@@ -139,7 +139,7 @@ void RecordSound(edict_s* e, bool ambient, const float* position, int channel, c
                       "\" not precached");
     SoundRecord s;
     s.frame = r.Frame();
-    s.entity = e ? r.NumberOf(e) : -1;
+    s.entity = e ? r.edicts.NumberOf(e) : -1;
     s.ambient = ambient;
     s.channel = channel;
     s.sample = sample;
@@ -209,7 +209,7 @@ void PlaybackEvent(int flags, const edict_s* invoker, unsigned short eventIndex,
     EventRecord ev;
     ev.frame = r.Frame();
     ev.flags = flags;
-    ev.invoker = invoker ? r.NumberOf(invoker) : -1;
+    ev.invoker = invoker ? r.edicts.NumberOf(invoker) : -1;
     ev.index = eventIndex;
     ev.delay = delay;
     if (origin) ev.origin = Vector(origin);
@@ -228,7 +228,7 @@ const char* NameFromFunction(std::uint32_t function) { return R().NameFromFuncti
 
 int EntityIllumination(edict_s* e) {
     Runtime& r = R();
-    const auto set = r.illuminationOverrides.find(r.NumberOf(e));
+    const auto set = r.illuminationOverrides.find(r.edicts.NumberOf(e));
     return set == r.illuminationOverrides.end() ? 128 : set->second;
 }
 

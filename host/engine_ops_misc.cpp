@@ -27,14 +27,14 @@ void ServerExecute() { R().console.Execute(); }
 
 void SendClientCommand(edict_s* client, const char* text) {
     Runtime& r = R();
-    r.clientTexts.push_back(ClientTextRecord{r.Frame(), client ? r.NumberOf(client) : -1, -1, text ? text : ""});
-    r.NoteCommand("to", client ? r.NumberOf(client) : -1, text ? text : "");
+    r.clientTexts.push_back(ClientTextRecord{r.Frame(), client ? r.edicts.NumberOf(client) : -1, -1, text ? text : ""});
+    r.NoteCommand("to", client ? r.edicts.NumberOf(client) : -1, text ? text : "");
 }
 
 void PrintToClient(edict_s* client, int printType, const char* text) {
     Runtime& r = R();
     r.clientTexts.push_back(
-        ClientTextRecord{r.Frame(), client ? r.NumberOf(client) : -1, printType, text ? text : ""});
+        ClientTextRecord{r.Frame(), client ? r.edicts.NumberOf(client) : -1, printType, text ? text : ""});
 }
 
 void ConsoleMessage(int level, const char* format, ...) SORREL_PRINTF(2, 3);
@@ -90,7 +90,7 @@ void AddServerCommand(const char* name, ServerCommandFn handler) {
 
 void MessageBegin(int dest, int type, const float* origin, edict_s* client) {
     Runtime& r = R();
-    r.messages.Begin(dest, type, origin, client ? r.NumberOf(client) : -1, r.Frame());
+    r.messages.Begin(dest, type, origin, client ? r.edicts.NumberOf(client) : -1, r.Frame());
 }
 void MessageEnd() { R().messages.End(); }
 
@@ -142,7 +142,7 @@ int IsMapValid(const char* name) {
 // Info buffers: clients own theirs; anything else reads as empty.
 char* GetInfoBuffer(edict_s* e) {
     Runtime& r = R();
-    const int number = r.NumberOf(e);
+    const int number = r.edicts.NumberOf(e);
     return r.clients.EngineConnected(number) ? r.clients.UserInfo(number) : r.clients.EmptyInfo();
 }
 
@@ -165,9 +165,9 @@ void RemoveInfoKey(char* buffer, const char* key) { InfoRemoveKey(buffer, key); 
 
 void SetMovementInfoKey(const edict_s* client, const char* key, const char* value) {
     Runtime& r = R();
-    r.Record("SetMovementInfoKey", {static_cast<float>(client ? r.NumberOf(client) : -1)},
+    r.Record("SetMovementInfoKey", {static_cast<float>(client ? r.edicts.NumberOf(client) : -1)},
              std::string(key ? key : "") + "=" + (value ? value : ""));
-    char* buffer = r.clients.MovementInfo(r.NumberOf(client));
+    char* buffer = r.clients.MovementInfo(r.edicts.NumberOf(client));
     if (!buffer || !key) return;
     if (!InfoSetValue(buffer, kInfoTextSize, key, value ? value : ""))
         r.EngineError(std::string("SetMovementInfoKey: refused \"") + key + "\"");
@@ -175,18 +175,18 @@ void SetMovementInfoKey(const edict_s* client, const char* key, const char* valu
 
 const char* GetMovementInfo(const edict_s* client) {
     Runtime& r = R();
-    const char* info = r.clients.MovementInfo(r.NumberOf(client));
+    const char* info = r.clients.MovementInfo(r.edicts.NumberOf(client));
     return info ? info : "";
 }
 
 int GetPlayerUserId(edict_s* e) {
     Runtime& r = R();
-    return r.clients.UserId(r.NumberOf(e));
+    return r.clients.UserId(r.edicts.NumberOf(e));
 }
 
 const char* GetPlayerAuthId(edict_s* e) {
     Runtime& r = R();
-    return r.clients.AuthId(r.NumberOf(e)).c_str();
+    return r.clients.AuthId(r.edicts.NumberOf(e)).c_str();
 }
 
 int IsDedicatedServer() { return R().dedicated ? 1 : 0; }

@@ -70,13 +70,13 @@ constexpr SearchField kSearchFields[] = {
 
 // Where a search after start begins: null or the world start from the top.
 int SearchBegin(Runtime& r, const edict_s* start) {
-    const int number = r.NumberOf(start);
+    const int number = r.edicts.NumberOf(start);
     return number <= 0 ? 1 : number + 1;
 }
 
 edict_s* FindEntityByString(edict_s* start, const char* field, const char* value) {
     Runtime& r = R();
-    edict_s* none = r.EdictAt(0);
+    edict_s* none = r.edicts.At(0);
     if (!field || !value || !*value) return none;
     const SearchField* which = nullptr;
     for (const SearchField& f : kSearchFields)
@@ -85,9 +85,9 @@ edict_s* FindEntityByString(edict_s* start, const char* field, const char* value
         r.EngineError(std::string("FindEntityByString: unknown field \"") + field + "\"");
         return none;
     }
-    const int highest = r.HighestUsed();  // a search makes no entities
+    const int highest = r.edicts.HighestUsed();  // a search makes no entities
     for (int i = SearchBegin(r, start); i <= highest; ++i) {
-        edict_s* e = r.UsedEdict(i);
+        edict_s* e = r.edicts.Used(i);
         if (!e) continue;
         string_t handle;
         std::memcpy(&handle, reinterpret_cast<const char*>(&e->vars) + which->offset, sizeof(handle));
@@ -98,12 +98,12 @@ edict_s* FindEntityByString(edict_s* start, const char* field, const char* value
 
 edict_s* FindEntityInSphere(edict_s* start, const float* centre, float radius) {
     Runtime& r = R();
-    edict_s* none = r.EdictAt(0);
+    edict_s* none = r.edicts.At(0);
     if (!centre) return none;
     const float limit = radius * radius;
-    const int highest = r.HighestUsed();
+    const int highest = r.edicts.HighestUsed();
     for (int i = SearchBegin(r, start); i <= highest; ++i) {
-        edict_s* e = r.UsedEdict(i);
+        edict_s* e = r.edicts.Used(i);
         if (!e) continue;
         // The nearest point of the absolute box to the centre.
         float distance = 0.f;
@@ -121,28 +121,28 @@ edict_s* FindEntityInSphere(edict_s* start, const float* centre, float radius) {
 // The lowest-slot spawned client in the one visible set, when the asker is in it too.
 edict_s* FindClientInVisibleSet(edict_s* e) {
     Runtime& r = R();
-    const int asker = r.NumberOf(e);
-    if (asker >= 0 && !r.InVisibleSet(asker)) return r.EdictAt(0);
-    for (int i = 1; i <= r.MaxClients(); ++i) {
-        edict_s* client = r.UsedEdict(i);
+    const int asker = r.edicts.NumberOf(e);
+    if (asker >= 0 && !r.InVisibleSet(asker)) return r.edicts.At(0);
+    for (int i = 1; i <= r.edicts.MaxClients(); ++i) {
+        edict_s* client = r.edicts.Used(i);
         if (client && (client->vars.flags & FL_CLIENT) && r.InVisibleSet(i)) return client;
     }
-    return r.EdictAt(0);
+    return r.edicts.At(0);
 }
 
 // Every used entity of the visible set, in number order, through chain.
 edict_s* EntitiesInVisibleSet(edict_s* e) {
     Runtime& r = R();
-    const int asker = r.NumberOf(e);
-    if (asker >= 0 && !r.InVisibleSet(asker)) return r.EdictAt(0);
+    const int asker = r.edicts.NumberOf(e);
+    if (asker >= 0 && !r.InVisibleSet(asker)) return r.edicts.At(0);
     edict_s* head = nullptr;
-    for (int i = r.HighestUsed(); i >= 1; --i) {
-        edict_s* found = r.UsedEdict(i);
+    for (int i = r.edicts.HighestUsed(); i >= 1; --i) {
+        edict_s* found = r.edicts.Used(i);
         if (!found || !r.InVisibleSet(i)) continue;
         found->vars.chain = head;
         head = found;
     }
-    return head ? head : r.EdictAt(0);
+    return head ? head : r.edicts.At(0);
 }
 
 void TraceLine(const float* start, const float* end, int noMonsters, edict_s* ignore, TraceResult* tr) {
@@ -168,7 +168,7 @@ void TraceModel(const float* start, const float* end, int hull, edict_s* e, Trac
     *tr = TraceResult{};
     tr->fraction = 1.f;
     tr->end_pos = Vector(end);
-    if (!e || r.NumberOf(e) < 0 || e->free) {
+    if (!e || r.edicts.NumberOf(e) < 0 || e->free) {
         r.SetGlobalTrace(*tr);
         r.RecordTrace("model", hull, Vector(start), Vector(end), *tr);
         return;
@@ -181,7 +181,7 @@ void TraceModel(const float* start, const float* end, int hull, edict_s* e, Trac
     if (!World::HullBox(hull, mins, maxs)) request.hullNumber = point_hull;
     // A brush model is traced by its brushes whatever the entity's solid
     // type (a trigger's or a non-solid door's too); anything else by its box.
-    const int forced = r.forcedHitGroups[static_cast<std::size_t>(r.NumberOf(e))];
+    const int forced = r.forcedHitGroups[static_cast<std::size_t>(r.edicts.NumberOf(e))];
     r.world.TraceOne(request, TraceEntity{e, r.BrushModelOf(e), forced}, *tr);
     r.SetGlobalTrace(*tr);
     r.RecordTrace("model", hull, Vector(start), Vector(end), *tr);
@@ -190,7 +190,7 @@ void TraceModel(const float* start, const float* end, int hull, edict_s* e, Trac
 const char* TraceTexture(edict_s* e, const float* start, const float* end) {
     if (!start || !end) return nullptr;
     Runtime& r = R();
-    if (!e || r.NumberOf(e) == 0) return r.world.TraceTexture(0, Vector(), Vector(start), Vector(end));
+    if (!e || r.edicts.NumberOf(e) == 0) return r.world.TraceTexture(0, Vector(), Vector(start), Vector(end));
     const int submodel = r.BrushModelOf(e);
     if (submodel < 0 || e->free) return nullptr;
     return r.world.TraceTexture(submodel, e->vars.origin, Vector(start), Vector(end), e->vars.angles);
@@ -200,7 +200,7 @@ int PointContents(const float* point) { return point ? R().PointContents(Vector(
 
 int DropToFloor(edict_s* e) {
     Runtime& r = R();
-    if (!e || r.NumberOf(e) < 0 || e->free) return -1;
+    if (!e || r.edicts.NumberOf(e) < 0 || e->free) return -1;
     const Vector end = e->vars.origin - Vector(0.f, 0.f, kDropDistance);
     TraceResult tr;
     r.Trace(e->vars.origin, end, e->vars.mins, e->vars.maxs, point_hull, dont_ignore_monsters, e, tr);
@@ -217,7 +217,7 @@ int DropToFloor(edict_s* e) {
 // (steps, ledges) comes with the step physics.
 void MoveToOrigin(edict_s* e, const float* goal, float distance, int) {
     Runtime& r = R();
-    if (!e || !goal || r.NumberOf(e) < 0 || e->free || distance <= 0.f) return;
+    if (!e || !goal || r.edicts.NumberOf(e) < 0 || e->free || distance <= 0.f) return;
     Vector delta = Vector(goal) - e->vars.origin;
     delta.z = 0.f;
     const float length = delta.Length();
@@ -233,12 +233,12 @@ void MoveToOrigin(edict_s* e, const float* goal, float distance, int) {
 void GetAimVector(edict_s* e, float, float* out) {
     if (!out) return;
     Runtime& r = R();
-    if (!e || r.NumberOf(e) < 0) {
+    if (!e || r.edicts.NumberOf(e) < 0) {
         out[0] = 1.f;
         out[1] = out[2] = 0.f;
         return;
     }
-    const auto set = r.aimOverrides.find(r.NumberOf(e));
+    const auto set = r.aimOverrides.find(r.edicts.NumberOf(e));
     if (set != r.aimOverrides.end()) {
         for (int i = 0; i < 3; ++i) out[i] = set->second[i];
         return;
@@ -337,9 +337,9 @@ void Runtime::Trace(const Vector& start, const Vector& end, const Vector& mins, 
     tr.end_pos = end;
     if (levelActive_) {
         traceList_.clear();
-        const int highest = HighestUsed();
+        const int highest = edicts.HighestUsed();
         for (int i = 1; i <= highest; ++i) {
-            edict_s* e = &edicts_[i];
+            edict_s* e = edicts.At(i);
             if (e->free || e->vars.solid == SOLID_NOT || e->vars.solid == SOLID_TRIGGER) continue;
             traceList_.push_back(TraceEntity{e, CollisionModelOf(e), forcedHitGroups[static_cast<std::size_t>(i)]});
         }
@@ -353,16 +353,16 @@ void Runtime::Trace(const Vector& start, const Vector& end, const Vector& mins, 
         request.ignore = ignore;
         request.groupMask = groupMask_;
         request.groupOp = groupOp_;
-        world.Trace(request, traceList_, &edicts_[0], tr);
+        world.Trace(request, traceList_, edicts.At(0), tr);
     }
     SetGlobalTrace(tr);
 }
 
 int Runtime::PointContents(const Vector& p, int* trueContents) {
     world.contentsEntities.clear();
-    const int highest = HighestUsed();
+    const int highest = edicts.HighestUsed();
     for (int i = 1; i <= highest; ++i) {
-        const edict_s* e = &edicts_[i];
+        const edict_s* e = edicts.At(i);
         if (e->free || e->vars.skin >= CONTENTS_EMPTY) continue;
         const int submodel = BrushModelOf(e);
         if (submodel < 0) continue;

@@ -31,9 +31,9 @@ void Runtime::Relink(edict_s* e, bool touchTriggers) {
 
 void Runtime::TouchTriggers(edict_s* mover) {
     const int serial = mover->serial_number;
-    const int highest = HighestUsed();
+    const int highest = edicts.HighestUsed();
     for (int i = 1; i <= highest; ++i) {
-        edict_s* trigger = &edicts_[i];
+        edict_s* trigger = edicts.At(i);
         if (trigger == mover || trigger->free || trigger->vars.solid != SOLID_TRIGGER) continue;
         if (!BoxesOverlap(trigger->vars, mover->vars)) continue;
         // A trigger touch has no impact: the global trace says "nothing hit".
@@ -103,9 +103,9 @@ void Runtime::RunFrame() {
     if (levelActive_) {
         physics::BeginFrame(*this);
         if (globals.force_retouch > 0.f) {
-            const int highest = HighestUsed();
+            const int highest = edicts.HighestUsed();
             for (int i = 1; i <= highest; ++i)
-                if (!edicts_[i].free) Relink(&edicts_[i]);
+                if (!edicts.At(i)->free) Relink(edicts.At(i));
             globals.force_retouch -= 1.f;
         }
         globals.time = static_cast<float>(frameStart);
@@ -116,10 +116,10 @@ void Runtime::RunFrame() {
 
         // Entity physics and thinks in number order. The highest slot is read
         // again every turn: a think may create entities past it.
-        for (int i = 0; i <= HighestUsed(); ++i) {
-            edict_s* e = &edicts_[i];
+        for (int i = 0; i <= edicts.HighestUsed(); ++i) {
+            edict_s* e = edicts.At(i);
             if (e->free) continue;
-            if (i >= 1 && i <= maxClients_) continue;  // players move with their commands
+            if (i >= 1 && i <= edicts.MaxClients()) continue;  // players move with their commands
             if (e->vars.movetype == MOVETYPE_PUSH || e->vars.movetype == MOVETYPE_PUSHSTEP) {
                 RunPusher(e, frameStart);
             } else {
@@ -129,9 +129,9 @@ void Runtime::RunFrame() {
         }
         globals.time = static_cast<float>(frameStart);
 
-        const int highest = HighestUsed();
-        for (int i = maxClients_ + 1; i <= highest; ++i)
-            if (!edicts_[i].free && (edicts_[i].vars.flags & FL_KILLME)) FreeEdict(&edicts_[i]);
+        const int highest = edicts.HighestUsed();
+        for (int i = edicts.MaxClients() + 1; i <= highest; ++i)
+            if (!edicts.At(i)->free && (edicts.At(i)->vars.flags & FL_KILLME)) edicts.Free(edicts.At(i));
 
         ++levelFrames_;
         levelTime_ = 1.0 + static_cast<double>(levelFrames_) * frameSeconds_;

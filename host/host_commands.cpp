@@ -104,7 +104,7 @@ std::string FieldText(Runtime& r, const entvars_s& vars, const FieldRow& row) {
             edict_s* value;
             std::memcpy(&value, base, sizeof(value));
             if (!value) std::snprintf(text, sizeof(text), "null");
-            else std::snprintf(text, sizeof(text), "#%d", r.NumberOf(value));
+            else std::snprintf(text, sizeof(text), "#%d", r.edicts.NumberOf(value));
             break;
         }
         case FieldType::Bytes4:
@@ -175,18 +175,18 @@ void Runtime::RegisterCommands() {
     console.AddCommand("status", [this, print] {
         char text[256];
         int clients = 0;
-        for (int i = 1; i <= maxClients_; ++i)
+        for (int i = 1; i <= edicts.MaxClients(); ++i)
             if (this->clients.EngineConnected(i)) ++clients;
         std::snprintf(text, sizeof(text), "map: %s\ntime: %.2f\nedicts: %d used of %d\nclients: %d of %d\n",
-                      levelActive_ ? mapName_.c_str() : "(none)", static_cast<double>(globals.time), UsedCount(),
-                      maxEntities_, clients, maxClients_);
+                      levelActive_ ? mapName_.c_str() : "(none)", static_cast<double>(globals.time), edicts.UsedCount(),
+                      edicts.Max(), clients, edicts.MaxClients());
         print(text);
         for (const std::string& line : this->clients.StatusLines()) print(line);
     });
     console.AddCommand("entities", [this, print] {
         const std::string wanted = console.Argc() > 1 ? console.Argv(1) : "";
-        for (int i = 0; i < maxEntities_; ++i) {
-            const edict_s* e = &edicts_[i];
+        for (int i = 0; i < edicts.Max(); ++i) {
+            const edict_s* e = edicts.At(i);
             if (e->free) continue;
             const char* className = e->vars.classname ? strings.Text(e->vars.classname) : "";
             if (!wanted.empty() && wanted != className) continue;
@@ -201,9 +201,9 @@ void Runtime::RegisterCommands() {
     });
     console.AddCommand("ent", [this, print] {
         long number = 0;
-        if (console.Argc() < 2 || !ReadInt(console.Argv(1), 0, maxEntities_ - 1, number))
+        if (console.Argc() < 2 || !ReadInt(console.Argv(1), 0, edicts.Max() - 1, number))
             return print("usage: ent N (an edict number)\n");
-        const edict_s* e = &edicts_[number];
+        const edict_s* e = edicts.At(number);
         char head[96];
         std::snprintf(head, sizeof(head), "edict %ld: %s, serial %d\n", number, e->free ? "free" : "used",
                       e->serial_number);
@@ -224,7 +224,7 @@ void Runtime::RegisterCommands() {
         if (console.Argc() == 1) {
             std::string line = "out of sight:";
             int count = 0;
-            for (int i = 0; i < maxEntities_; ++i)
+            for (int i = 0; i < edicts.Max(); ++i)
                 if (!InVisibleSet(i)) {
                     line += " " + std::to_string(i);
                     ++count;
@@ -234,7 +234,7 @@ void Runtime::RegisterCommands() {
         const std::string state = console.Argc() == 3 ? console.Argv(2) : "";
         if (state != "on" && state != "off") return print("usage: vis [ENTITY on|off]\n");
         long number = -1;
-        if (!ReadInt(console.Argv(1), 0, maxEntities_ - 1, number)) number = this->clients.Find(console.Argv(1));
+        if (!ReadInt(console.Argv(1), 0, edicts.Max() - 1, number)) number = this->clients.Find(console.Argv(1));
         if (number < 0) return print(std::string("vis: no entity ") + console.Argv(1) + "\n");
         SetInVisibleSet(static_cast<int>(number), state == "on");
     });

@@ -14,18 +14,7 @@ namespace host {
 
 void Runtime::ClearLevel() {
     if (levelActive_ && entries.ServerDeactivate) entries.ServerDeactivate();
-    for (int i = 0; i < maxEntities_; ++i) {
-        edict_s* e = &edicts_[i];
-        std::free(e->private_data);
-        e->private_data = nullptr;
-        std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
-        e->vars.containing_edict = e;
-        if (!e->free) ++e->serial_number;
-        e->free = 1;
-    }
-    // The clock restarts: old free times would block slots for a whole level.
-    freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
-    highWater_ = 0;
+    edicts.FreeAll();
     levelActive_ = false;
     precache.Clear();
     aimOverrides.clear();
@@ -90,7 +79,7 @@ void Runtime::PerformPendingLevel() {
 
 // The world's factory, keys and spawn, then every map entity in file order.
 void Runtime::SpawnMapEntities(const std::string& fileName) {
-    edict_s* worldEdict = &edicts_[0];
+    edict_s* worldEdict = edicts.At(0);
     RunFactory(worldEdict, "worldspawn");  // StartLevel made sure there is one
 
     const std::vector<MapEntity>& entities = world.Entities();
@@ -184,8 +173,8 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     globals.deathmatch = console.GetFloat("deathmatch");
     globals.coop = console.GetFloat("coop");
     globals.teamplay = console.GetFloat("teamplay");
-    globals.max_clients = maxClients_;
-    globals.max_entities = maxEntities_;
+    globals.max_clients = edicts.MaxClients();
+    globals.max_entities = edicts.Max();
     globals.string_base = strings.Base();
     globals.found_secrets = 0.f;
 
@@ -193,7 +182,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     if (newGame && entries.ParmsNewLevel) entries.ParmsNewLevel();
 
     // The world: edict 0, its keys through slot 6, spawned before anything else.
-    edict_s* worldEdict = &edicts_[0];
+    edict_s* worldEdict = edicts.At(0);
     worldEdict->free = 0;
     worldEdict->vars.containing_edict = worldEdict;
     worldEdict->vars.classname = strings.Alloc("worldspawn");
@@ -226,7 +215,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     }
 
     levelActive_ = true;
-    if (entries.ServerActivate) entries.ServerActivate(edicts_, HighestUsed() + 1, maxClients_);
+    if (entries.ServerActivate) entries.ServerActivate(edicts.Base(), edicts.HighestUsed() + 1, edicts.MaxClients());
     precache.Close();
     if (!encodersRegistered_ && entries.RegisterEncoders) {
         encodersRegistered_ = true;

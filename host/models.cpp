@@ -83,7 +83,7 @@ const LoadedModel* Load(const std::string& name) {
 
 const std::string* ModelNameOf(const edict_s* e) {
     Runtime& r = R();
-    if (!e || r.NumberOf(e) < 0 || e->free) return nullptr;
+    if (!e || r.edicts.NumberOf(e) < 0 || e->free) return nullptr;
     return r.precache.ModelName(e->vars.modelindex);
 }
 
@@ -142,7 +142,7 @@ bool EnterBox(const double* a, const double* b, const float* mins, const float* 
 
 void PlaceOf(edict_s* e, bool attachment, int n, float* origin, float* angles) {
     Runtime& r = R();
-    const bool valid = e && r.NumberOf(e) >= 0 && !e->free;
+    const bool valid = e && r.edicts.NumberOf(e) >= 0 && !e->free;
     const StudioHeader* h = valid ? StudioModelOf(e) : nullptr;
     const float zero[3] = {0.f, 0.f, 0.f};
     const float* offset = zero;

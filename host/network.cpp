@@ -143,18 +143,18 @@ const entity_state_s* Clients::Baseline(int number) const {
 }
 
 void Clients::CreateBaselines() {
-    const auto count = static_cast<std::size_t>(r_.MaxEntities());
+    const auto count = static_cast<std::size_t>(r_.edicts.Max());
     baselines_.assign(count, entity_state_s{});
     hasBaseline_.assign(count, false);
     if (!r_.entries.CreateBaseline) return;
     const int playerModel = r_.precache.IndexOf("model", "models/player.mdl");
     float mins[3] = {-16.f, -16.f, -36.f}, maxs[3] = {16.f, 16.f, 36.f};
     if (r_.entries.GetHullBounds) r_.entries.GetHullBounds(0, mins, maxs);
-    const int highest = r_.HighestUsed();
+    const int highest = r_.edicts.HighestUsed();
     for (int n = 0; n <= highest; ++n) {
-        edict_s* e = r_.UsedEdict(n);
+        edict_s* e = r_.edicts.Used(n);
         if (!e) continue;
-        const bool player = n >= 1 && n <= r_.MaxClients();
+        const bool player = n >= 1 && n <= r_.edicts.MaxClients();
         if (!player && e->vars.modelindex == 0) continue;  // nothing to draw
         r_.entries.CreateBaseline(player ? 1 : 0, n, &baselines_[static_cast<std::size_t>(n)], e, playerModel,
                                   Vector(mins), Vector(maxs));
@@ -173,12 +173,12 @@ void Clients::BuildNetwork() {
 
 void Clients::BuildFor(int slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    edict_s* client = r_.EdictAt(slot);
+    edict_s* client = r_.edicts.At(slot);
     const int serial = client->serial_number;
     auto gone = [&] { return !InServer(slot) || client->serial_number != serial; };
     NetworkPicture& p = s.picture;
     const int previous = p.frame;
-    const auto count = static_cast<std::size_t>(r_.MaxEntities());
+    const auto count = static_cast<std::size_t>(r_.edicts.Max());
     if (s.lastSent.size() != count) {
         s.lastSent.assign(count, entity_state_s{});
         s.lastSentFrame.assign(count, -1);
@@ -190,7 +190,7 @@ void Clients::BuildFor(int slot) {
     r_.currentPlayer = slot - 1;
 
     const int viewNumber = ViewEntity(slot);
-    edict_s* view = viewNumber > 0 ? r_.EdictAt(viewNumber) : nullptr;
+    edict_s* view = viewNumber > 0 ? r_.edicts.At(viewNumber) : nullptr;
     unsigned char* pvs = nullptr;
     unsigned char* pas = nullptr;
     if (r_.entries.SetupVisibility) r_.entries.SetupVisibility(view, client, &pvs, &pas);
@@ -201,11 +201,11 @@ void Clients::BuildFor(int slot) {
     p.hostFlags = s.predicts ? 1 : 0;
 
     if (r_.entries.AddToFullPack) {
-        const int highest = r_.HighestUsed();
+        const int highest = r_.edicts.HighestUsed();
         for (int n = 0; n <= highest; ++n) {
-            edict_s* e = r_.UsedEdict(n);
+            edict_s* e = r_.edicts.Used(n);
             if (!e) continue;
-            const bool player = n >= 1 && n <= r_.MaxClients();
+            const bool player = n >= 1 && n <= r_.edicts.MaxClients();
             if (player && !InServer(n)) continue;  // a slot still connecting
             entity_state_s state{};
             ++p.fullPackCalls;
@@ -228,7 +228,7 @@ void Clients::BuildFor(int slot) {
         static const entity_state_s kNothing{};
         if (!from) from = &kNothing;
 
-        const int kind = packed.number >= 1 && packed.number <= r_.MaxClients()
+        const int kind = packed.number >= 1 && packed.number <= r_.edicts.MaxClients()
                              ? kPlayerDelta
                              : packed.state.entity_type == ENTITY_BEAM ? kCustomDelta : kEntityDelta;
         Description& d = g_descriptions[kind];

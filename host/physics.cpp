@@ -104,7 +104,7 @@ int TraceModeOf(const entvars_s& v) {
 // False when the mover is gone.
 bool Impact(Runtime& r, edict_s* mover, int serial, const TraceResult& tr) {
     if (mover->vars.solid == SOLID_NOT || !r.entries.DispatchTouch) return true;
-    edict_s* other = tr.hit ? tr.hit : r.EdictAt(0);
+    edict_s* other = tr.hit ? tr.hit : r.edicts.At(0);
     const int otherSerial = other->serial_number;
     r.SetGlobalTrace(tr);
     r.entries.DispatchTouch(mover, other);
@@ -154,7 +154,7 @@ bool FlyMove(Runtime& r, edict_s* e, int serial, float time, const MoveSpec& rul
         if (tr.fraction >= 1.f) break;
         left -= left * tr.fraction;
         const Vector normal = tr.plane_normal;
-        edict_s* hit = tr.hit ? tr.hit : r.EdictAt(0);
+        edict_s* hit = tr.hit ? tr.hit : r.edicts.At(0);
         if (!Impact(r, e, serial, tr)) return false;
         if (v.movetype != movetype) return true;  // the touch changed how it moves
 
@@ -192,7 +192,7 @@ bool LostGround(Runtime& r, edict_s* e, int traceMode) {
     const entvars_s& v = e->vars;
     const edict_s* ground = v.groundentity;
     if (!ground || ground->free || ground->vars.solid == SOLID_NOT || ground->vars.solid == SOLID_TRIGGER) return true;
-    if (r.NumberOf(ground) == 0) return false;  // the world does not move
+    if (r.edicts.NumberOf(ground) == 0) return false;  // the world does not move
     TraceResult tr;
     r.Trace(v.origin, v.origin - Vector(0.f, 0.f, kGroundProbe), v.mins, v.maxs, point_hull, traceMode, e, tr);
     return tr.fraction >= 1.f || tr.hit != ground;
@@ -206,7 +206,7 @@ void CheckGround(Runtime& r, edict_s* e, int traceMode) {
     r.Trace(v.origin, v.origin - Vector(0.f, 0.f, kGroundProbe), v.mins, v.maxs, point_hull, traceMode, e, tr);
     if (tr.fraction < 1.f && !tr.all_solid && tr.plane_normal.z > kFloorNormal) {
         v.flags |= FL_ONGROUND;
-        v.groundentity = tr.hit ? tr.hit : r.EdictAt(0);
+        v.groundentity = tr.hit ? tr.hit : r.edicts.At(0);
     } else {
         ClearGround(v);
     }
@@ -321,7 +321,7 @@ void Noclip(Runtime& r, edict_s* e, float dt) {
 void Follow(Runtime& r, edict_s* e) {
     entvars_s& v = e->vars;
     edict_s* leader = v.aiment;
-    if (!leader || r.NumberOf(leader) < 0 || leader->free) return;
+    if (!leader || r.edicts.NumberOf(leader) < 0 || leader->free) return;
     v.origin = leader->vars.origin;
     v.angles = leader->vars.angles;
     r.Relink(e);
@@ -434,9 +434,9 @@ bool PushBy(Runtime& r, edict_s* pusher, int serial, const Vector& move, const V
         const Basis before = Basis::Of(oldAngles), after = Basis::Of(pv.angles);
         Vector lo, hi;
         PusherBounds(pv, lo, hi);
-        const int highest = r.HighestUsed();
+        const int highest = r.edicts.HighestUsed();
         for (int i = 1; i <= highest; ++i) {
-            edict_s* c = r.EdictAt(i);
+            edict_s* c = r.edicts.At(i);
             if (c == pusher || c->free || (c->vars.flags & FL_KILLME) || !Pushable(c->vars)) continue;
             entvars_s& cv = c->vars;
             const bool solid = cv.solid != SOLID_NOT && cv.solid != SOLID_TRIGGER;
@@ -522,15 +522,15 @@ bool PushStep(Runtime& r, edict_s* e, float dt) {
 }  // namespace
 
 void BeginFrame(Runtime& r) {
-    const int highest = r.HighestUsed();
+    const int highest = r.edicts.HighestUsed();
     for (int i = 0; i <= highest; ++i) {
-        edict_s* e = r.EdictAt(i);
+        edict_s* e = r.edicts.At(i);
         if (e->free) continue;
         entvars_s& v = e->vars;
         if (!(v.flags & FL_BASEVELOCITY)) v.basevelocity = Vector();
         v.flags &= ~FL_BASEVELOCITY;
         const edict_s* ground = v.groundentity;
-        if ((v.flags & FL_ONGROUND) && ground && r.NumberOf(ground) >= 0 && !ground->free &&
+        if ((v.flags & FL_ONGROUND) && ground && r.edicts.NumberOf(ground) >= 0 && !ground->free &&
             (ground->vars.flags & FL_CONVEYOR))
             v.basevelocity += ground->vars.movedir * ground->vars.speed;
     }

@@ -69,7 +69,7 @@ pm_trace_s ToPm(const TraceResult& tr) {
     t.plane_normal = tr.plane_normal;
     t.plane_dist = tr.plane_dist;
     t.entity = -1;
-    const int number = tr.hit ? R().NumberOf(tr.hit) : -1;
+    const int number = tr.hit ? R().edicts.NumberOf(tr.hit) : -1;
     if (number >= 0 && number < static_cast<int>(g_physIndex.size())) t.entity = g_physIndex[static_cast<std::size_t>(number)];
     t.hit_group = tr.hitgroup;
     return t;
@@ -82,7 +82,7 @@ pm_trace_s SweepPlayer(const Vector& start, const Vector& end, int ignored) {
     g_traceList.clear();
     for (int i = 1; i < g_pmove.phys_entity_count; ++i) {
         if (i == ignored) continue;
-        edict_s* e = r.EdictAt(g_pmove.phys_entities[i].entity_index);
+        edict_s* e = r.edicts.At(g_pmove.phys_entities[i].entity_index);
         if (!e || e->free) continue;
         const Submodel* brush = SubmodelOf(g_pmove.phys_entities[i].model);
         g_traceList.push_back(
@@ -96,7 +96,7 @@ pm_trace_s SweepPlayer(const Vector& start, const Vector& end, int ignored) {
     request.hullNumber = point_hull;  // the box given
     request.ignore = g_mover;
     TraceResult tr;
-    r.world.Trace(request, g_traceList, r.EdictAt(0), tr);
+    r.world.Trace(request, g_traceList, r.edicts.At(0), tr);
     return ToPm(tr);
 }
 
@@ -274,7 +274,7 @@ pm_hull_s* HullForBsp(pm_entity_s* entity, float* offset) {
 // point is relative to the entity (the offset taken off).
 int HullPointContents(pm_hull_s* hull, int, const float* point) {
     if (!hull || !point || hull->engine_data != &g_hullRef || !Finite(Vector(point))) return CONTENTS_EMPTY;
-    edict_s* e = R().UsedEdict(g_hullRef.entity);
+    edict_s* e = R().edicts.Used(g_hullRef.entity);
     if (!e || !e->vars.model) return CONTENTS_EMPTY;
     const int n = World::SubmodelNumber(R().strings.Text(e->vars.model));
     const auto& models = R().world.Submodels();
@@ -373,7 +373,7 @@ void PlaySound(int channel, const char* sample, float volume, float attenuation,
 const char* TraceTextureCb(int ground, const float* start, const float* end) {
     if (ground < 0 || ground >= g_pmove.phys_entity_count || !start || !end) return nullptr;
     if (!Finite(Vector(start)) || !Finite(Vector(end))) return nullptr;
-    edict_s* e = R().UsedEdict(g_pmove.phys_entities[ground].entity_index);
+    edict_s* e = R().edicts.Used(g_pmove.phys_entities[ground].entity_index);
     if (!e || !R().engine.TraceTexture) return nullptr;
     return R().engine.TraceTexture(e, start, end);
 }
@@ -518,19 +518,19 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
         g_models.resize(models);
         for (std::size_t i = 0; i < models; ++i) g_models[i].submodel = static_cast<int>(i);
     }
-    if (g_physIndex.size() != static_cast<std::size_t>(r.MaxEntities()))
-        g_physIndex.assign(static_cast<std::size_t>(r.MaxEntities()), -1);
+    if (g_physIndex.size() != static_cast<std::size_t>(r.edicts.Max()))
+        g_physIndex.assign(static_cast<std::size_t>(r.edicts.Max()), -1);
     else
         std::fill(g_physIndex.begin(), g_physIndex.end(), -1);
 
     // The world first, then every solid entity but the player and what he owns.
     pm.phys_entity_count = 0;
     pm.move_entity_count = 0;
-    FillEntity(pm.phys_entities[pm.phys_entity_count], r.EdictAt(0), 0, r.MaxClients(), ModelFor(0));
+    FillEntity(pm.phys_entities[pm.phys_entity_count], r.edicts.At(0), 0, r.edicts.MaxClients(), ModelFor(0));
     g_physIndex[0] = pm.phys_entity_count++;
-    const int highest = r.HighestUsed();
+    const int highest = r.edicts.HighestUsed();
     for (int i = 1; i <= highest; ++i) {
-        const edict_s* other = r.UsedEdict(i);
+        const edict_s* other = r.edicts.Used(i);
         if (!other || other == e || other->vars.owner == e) continue;
         const entvars_s& ov = other->vars;
         // Submodel 0 is the world's own: no other entity stands for it.
@@ -539,12 +539,12 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
             // Ladders and water brushes.
             const int submodel = r.BrushModelOf(other);
             if (movable(submodel) && ov.skin < CONTENTS_EMPTY && pm.move_entity_count < PM_MAX_MOVE_ENTITIES)
-                FillEntity(pm.move_entities[pm.move_entity_count++], other, i, r.MaxClients(), ModelFor(submodel));
+                FillEntity(pm.move_entities[pm.move_entity_count++], other, i, r.edicts.MaxClients(), ModelFor(submodel));
             continue;
         }
         if (pm.phys_entity_count >= PM_MAX_PHYS_ENTITIES) continue;
         const int submodel = r.CollisionModelOf(other);
-        FillEntity(pm.phys_entities[pm.phys_entity_count], other, i, r.MaxClients(),
+        FillEntity(pm.phys_entities[pm.phys_entity_count], other, i, r.edicts.MaxClients(),
                    movable(submodel) ? ModelFor(submodel) : nullptr);
         g_physIndex[static_cast<std::size_t>(i)] = pm.phys_entity_count++;
     }
@@ -553,7 +553,7 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
                 sizeof(pm_entity_s) * static_cast<std::size_t>(pm.phys_entity_count));
 
     pm.player_index = slot - 1;
-    pm.is_multiplayer = r.MaxClients() > 1 ? 1 : 0;
+    pm.is_multiplayer = r.edicts.MaxClients() > 1 ? 1 : 0;
     pm.time = static_cast<float>(r.globals.time * 1000.0);
     pm.frame_time = static_cast<float>(cmd.duration) / 1000.f;
     pm.origin = v.origin;
@@ -580,7 +580,7 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     pm.deadflag = static_cast<int>(v.deadflag);
     pm.is_spectator = (v.flags & FL_SPECTATOR) ? 1 : 0;
     pm.movetype = v.movetype;
-    const int ground = v.groundentity ? r.NumberOf(v.groundentity) : -1;
+    const int ground = v.groundentity ? r.edicts.NumberOf(v.groundentity) : -1;
     pm.ground_entity = ground >= 0 ? g_physIndex[static_cast<std::size_t>(ground)] : -1;
     pm.waterlevel = v.waterlevel;
     pm.watertype = v.watertype;
@@ -637,7 +637,7 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     v.watertype = pm.watertype;
     v.groundentity = nullptr;
     if (pm.ground_entity >= 0 && pm.ground_entity < pm.phys_entity_count)
-        v.groundentity = r.EdictAt(pm.phys_entities[pm.ground_entity].entity_index);
+        v.groundentity = r.edicts.At(pm.phys_entities[pm.ground_entity].entity_index);
     // The player's box is the hull the movement code used for this command
     // (standing or ducked), so traces, touches and other players meet that.
     const int hull = CurrentHull();
@@ -653,7 +653,7 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     for (int i = 0; i < touches; ++i) {
         const pm_trace_s t = pm.touch_list[i];
         if (t.entity <= 0 || t.entity >= pm.phys_entity_count) continue;
-        edict_s* other = r.UsedEdict(pm.phys_entities[t.entity].entity_index);
+        edict_s* other = r.edicts.Used(pm.phys_entities[t.entity].entity_index);
         if (!other) continue;
         TraceResult tr{};
         tr.all_solid = t.all_solid;
@@ -675,7 +675,7 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
 
 void Clients::RunCommand(int slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    edict_s* e = r_.EdictAt(slot);
+    edict_s* e = r_.edicts.At(slot);
     const int serial = e->serial_number;
     auto gone = [&] { return !InServer(slot) || e->serial_number != serial; };
 

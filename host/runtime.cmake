@@ -1,5 +1,5 @@
 target_sources(sorrel_hostlib PRIVATE
-  runtime.cpp strings.cpp precaches.cpp loader.cpp level.cpp frame.cpp
+  runtime.cpp edicts.cpp strings.cpp precaches.cpp loader.cpp level.cpp frame.cpp
   engine_ops.cpp engine_ops_world.cpp engine_ops_misc.cpp
   info_buffer.cpp host_commands.cpp server.cpp
   physics.cpp operation_count.cpp records.cpp)

@@ -1,4 +1,5 @@
-// The runtime's own state: construction and the edicts.
+// The runtime's own state: construction, the message receivers and the
+// entity creation of a level.
 #include "runtime.h"
 
 #include <algorithm>
@@ -15,17 +16,15 @@ namespace {
 Runtime* g_instance = nullptr;
 globalvars_t g_globals;
 enginefuncs_s g_engine;
-// Blocks handed to a loaded module outlive its runtime (see ~Runtime).
-edict_s* g_keptEdicts = nullptr;
-
-// A freed slot waits this long before CreateEntity hands it out again, so
-// stale references to it do not meet a new entity at once.
-constexpr double kReuseDelay = 0.5;
 constexpr int kMaxClientSlots = StringArena::kClientSlots;
 
-void ZeroVars(edict_s* e) {
-    std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
-    e->vars.containing_edict = e;
+int ClientSlots(const Options& opts) {
+    return opts.maxPlayers < 1 ? 1 : (opts.maxPlayers > kMaxClientSlots ? kMaxClientSlots : opts.maxPlayers);
+}
+
+int EntitySlots(const Options& opts) {
+    const int clients = ClientSlots(opts);
+    return opts.maxEntities < clients + 2 ? clients + 2 : opts.maxEntities;
 }
 
 }  // namespace
@@ -35,6 +34,7 @@ Runtime* Runtime::Instance() { return g_instance; }
 Runtime::Runtime(const Options& opts)
     : options(opts),
       files(opts.gameDir.empty() ? DefaultGameDir() : opts.gameDir),
+      edicts(log, levelTime_, EntitySlots(opts), ClientSlots(opts)),
       console(files, log),
       messages(log),
       random(opts.seed),
@@ -44,28 +44,19 @@ Runtime::Runtime(const Options& opts)
     globals = globalvars_t{};
     log.SetQuiet(opts.quiet);
 
-    maxClients_ = opts.maxPlayers < 1 ? 1 : (opts.maxPlayers > kMaxClientSlots ? kMaxClientSlots : opts.maxPlayers);
-    maxEntities_ = opts.maxEntities < maxClients_ + 2 ? maxClients_ + 2 : opts.maxEntities;
-    edicts_ = static_cast<edict_s*>(std::calloc(static_cast<std::size_t>(maxEntities_), sizeof(edict_s)));
-    if (!edicts_) Fatal("cannot allocate the edict array");
-    freedAt_.assign(static_cast<std::size_t>(maxEntities_), -1.0);
-    for (int i = 0; i < maxEntities_; ++i) {
-        edicts_[i].free = 1;
-        edicts_[i].vars.containing_edict = &edicts_[i];
-    }
-
     const int fps = opts.fps > 0 ? opts.fps : 100;
     frameSeconds_ = 1.0 / static_cast<double>(fps);
     frameTime_ = static_cast<float>(frameSeconds_);
 
     globals.time = 1.0f;
     globals.frame_time = frameTime_;
-    globals.max_clients = maxClients_;
-    globals.max_entities = maxEntities_;
+    globals.max_clients = edicts.MaxClients();
+    globals.max_entities = edicts.Max();
     globals.string_base = strings.Base();
 
-    allVisible.assign(static_cast<std::size_t>(maxEntities_ + 7) / 8 + 4, 0xFF);
-    forcedHitGroups.assign(static_cast<std::size_t>(maxEntities_), 0);
+    allVisible.assign(static_cast<std::size_t>(edicts.Max() + 7) / 8 + 4, 0xFF);
+    forcedHitGroups.assign(static_cast<std::size_t>(edicts.Max()), 0);
+    edicts.onFree = [this](int number) { ForgetOverrides(number); };
 
     messages.receiversFor = [](int dest, int target, void* user) {
         return static_cast<const Runtime*>(user)->MessageReceivers(dest, target);
@@ -76,7 +67,7 @@ Runtime::Runtime(const Options& opts)
     messages.receiversUser = this;
     precache.inPlay = [this] { return inFrame_ || playDepth > 0; };
 
-    RegisterEngineCvars(console, maxClients_);
+    RegisterEngineCvars(console, edicts.MaxClients());
     RegisterServiceCommands(console, log, messages, random);
     RegisterCommands();
     FillEngineTable(engine);
@@ -84,20 +75,13 @@ Runtime::Runtime(const Options& opts)
 }
 
 Runtime::~Runtime() {
-    // Private data goes without destructors, as the engine frees it. The
-    // module stays loaded: its statics may still point at our records.
-    for (int i = 0; i < maxEntities_; ++i) {
-        std::free(edicts_[i].private_data);
-        edicts_[i].private_data = nullptr;
-    }
+    // The module stays loaded: its statics may still point at our records.
     if (g_instance == this) g_instance = nullptr;
     // The edicts, the arena and the globals are left to the process: the
     // module was handed pointers to them and may use them until it exits.
     if (module_) {
-        g_keptEdicts = edicts_;
+        edicts.KeepBlock();
         strings.KeepBlock();
-    } else {
-        std::free(edicts_);
     }
 }
 
@@ -112,7 +96,7 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
             break;
         case MSG_BROADCAST:
         case MSG_ALL:
-            for (int i = 1; i <= maxClients_; ++i)
+            for (int i = 1; i <= edicts.MaxClients(); ++i)
                 if (clients.Receives(i)) receivers.push_back(i);
             break;
         case MSG_PVS:
@@ -120,7 +104,7 @@ std::vector<int> Runtime::MessageReceivers(int dest, int target) const {
         case MSG_PVS_R:
         case MSG_PAS_R:
             // The one visible set: every client a test did not mark out.
-            for (int i = 1; i <= maxClients_; ++i)
+            for (int i = 1; i <= edicts.MaxClients(); ++i)
                 if (clients.Receives(i) && InVisibleSet(i)) receivers.push_back(i);
             break;
         default:
@@ -159,7 +143,7 @@ void Runtime::RecordTrace(const char* kind, int hull, const Vector& start, const
     t.end = end;
     t.endPos = tr.end_pos;
     t.fraction = tr.fraction;
-    t.hit = tr.hit ? NumberOf(tr.hit) : -1;
+    t.hit = tr.hit ? edicts.NumberOf(tr.hit) : -1;
     t.hitgroup = tr.hitgroup;
     traces.push_back(t);
 }
@@ -168,78 +152,7 @@ void Runtime::Record(const std::string& name, std::vector<float> args, const std
     calls.push_back(CallRecord{frame_, name, std::move(args), text});
 }
 
-// --- edicts -----------------------------------------------------------------
-
-edict_s* Runtime::EdictAt(int number) {
-    if (number < 0 || number >= maxEntities_) return nullptr;
-    return &edicts_[number];
-}
-
-edict_s* Runtime::UsedEdict(int number) {
-    edict_s* e = EdictAt(number);
-    return (e && !e->free) ? e : nullptr;
-}
-
-int Runtime::NumberOf(const edict_s* e) const {
-    if (!e || e < edicts_ || e >= edicts_ + maxEntities_) return -1;
-    return static_cast<int>(e - edicts_);
-}
-
-int Runtime::HighestUsed() const {
-    for (int i = std::max(highWater_, maxClients_); i >= 0; --i)
-        if (!edicts_[i].free) return i;
-    return -1;
-}
-
-int Runtime::UsedCount() const {
-    int count = 0;
-    for (int i = 0; i < maxEntities_; ++i)
-        if (!edicts_[i].free) ++count;
-    return count;
-}
-
-edict_s* Runtime::CreateEntity() {
-    for (int i = maxClients_ + 1; i < maxEntities_; ++i) {
-        edict_s* e = &edicts_[i];
-        if (!e->free) continue;
-        const double freed = freedAt_[static_cast<std::size_t>(i)];
-        if (freed >= 0.0 && levelTime_ - freed < kReuseDelay - 1e-9) continue;
-        ZeroVars(e);
-        e->free = 0;
-        highWater_ = std::max(highWater_, i);
-        return e;
-    }
-    char reason[96];
-    std::snprintf(reason, sizeof(reason), "no free edicts (max_entities %d)", maxEntities_);
-    Fatal(reason);
-}
-
-void* Runtime::AllocPrivateData(edict_s* e, std::int32_t size) {
-    if (NumberOf(e) < 0) {
-        EngineError("AllocEntityPrivateData: not an edict");
-        return nullptr;
-    }
-    std::free(e->private_data);
-    e->private_data = std::calloc(1, size > 0 ? static_cast<std::size_t>(size) : 1u);
-    if (!e->private_data) Fatal("out of memory for entity private data");
-    return e->private_data;
-}
-
-void Runtime::FreeEdict(edict_s* e) {
-    const int number = NumberOf(e);
-    if (number < 0) {
-        EngineError("RemoveEntity: not an edict");
-        return;
-    }
-    if (e->free) return;
-    ForgetOverrides(number);
-    std::free(e->private_data);
-    e->private_data = nullptr;
-    ZeroVars(e);
-    e->free = 1;
-    ++e->serial_number;
-    freedAt_[static_cast<std::size_t>(number)] = levelTime_;
-}
+// --- entity creation --------------------------------------------------------
 
 bool Runtime::RunFactory(edict_s* e, const char* className) {
     EntityFactoryFn factory = Factory(className);
@@ -250,7 +163,7 @@ bool Runtime::RunFactory(edict_s* e, const char* className) {
 
 edict_s* Runtime::CreateNamedEntity(const char* className) {
     if (!className || !*className || !Factory(className)) return nullptr;
-    edict_s* e = CreateEntity();
+    edict_s* e = edicts.Create();
     e->vars.classname = strings.Alloc(className);
     RunFactory(e, className);
     return e->free ? nullptr : e;
@@ -270,7 +183,7 @@ edict_s* Runtime::SpawnEntity(const std::string& className, const std::vector<Ma
         log.Print(note);
         return nullptr;
     }
-    edict_s* e = CreateEntity();
+    edict_s* e = edicts.Create();
     const int serial = e->serial_number;
     e->vars.classname = strings.Alloc(className.c_str());
     RunFactory(e, className.c_str());
@@ -282,7 +195,7 @@ edict_s* Runtime::SpawnEntity(const std::string& className, const std::vector<Ma
         DispatchKey(e, className.c_str(), key.key.c_str(), key.value.c_str());
     }
     if (gone()) return nullptr;
-    if (entries.DispatchSpawn && entries.DispatchSpawn(e) < 0 && !gone()) FreeEdict(e);
+    if (entries.DispatchSpawn && entries.DispatchSpawn(e) < 0 && !gone()) edicts.Free(e);
     return gone() ? nullptr : e;
 }
 

@@ -17,6 +17,7 @@
 #include "common/engine_api.h"
 #include "common/entry_api.h"
 #include "console.h"
+#include "edicts.h"
 #include "files.h"
 #include "log.h"
 #include "messages.h"
@@ -111,13 +112,7 @@ public:
     std::uint32_t FunctionFromName(const char* name) const;
     const char* NameFromFunction(std::uint32_t function) const;
 
-    // --- edicts (runtime.cpp) -----------------------------------------------
-    edict_s* Edicts() { return edicts_; }
-    int MaxEntities() const { return maxEntities_; }
-    int MaxClients() const { return maxClients_; }
-    edict_s* EdictAt(int number);  // any slot, used or not; null out of range
-    edict_s* UsedEdict(int number);  // null for unused or out of range
-    int NumberOf(const edict_s* e) const;  // -1 for a pointer outside the array
+    // --- entities (runtime.cpp; the edict array itself is 'edicts') --------
     // The brush model (submodel number) the entity's model names ("*N"), or
     // -1: what its contents, its textures and TraceModel go by.
     int BrushModelOf(const edict_s* e) const;
@@ -125,11 +120,6 @@ public:
     // pushers and the movement: its brush model when it is solid as a brush
     // (SOLID_BSP); -1 when it collides as its box.
     int CollisionModelOf(const edict_s* e) const;
-    int HighestUsed() const;
-    int UsedCount() const;
-    edict_s* CreateEntity();
-    void* AllocPrivateData(edict_s* e, std::int32_t size);
-    void FreeEdict(edict_s* e);
     edict_s* CreateNamedEntity(const char* className);
     // A factory call for e under className (refusals noted); false when none.
     bool RunFactory(edict_s* e, const char* className);
@@ -184,6 +174,7 @@ public:
     Files files;
     Log log;
     StringArena strings{log};  // the texts the module allocates (strings.h)
+    EdictTable edicts;         // the edict array (edicts.h)
     Console console;
     Messages messages;
     Random random;
@@ -276,14 +267,6 @@ private:
 
     void* module_ = nullptr;
     void* moduleBase_ = nullptr;
-    int maxEntities_ = 0;
-    int maxClients_ = 0;
-    edict_s* edicts_ = nullptr;
-    std::vector<double> freedAt_;  // level time of the last free; < 0: never this level
-    // The highest slot handed out this level beyond the client slots (CreateEntity,
-    // a restore): HighestUsed looks no higher.
-    int highWater_ = 0;
-
     float frameTime_ = 0.01f;
     double frameSeconds_ = 0.01;  // the same, exact, for the level clock
     double levelTime_ = 1.0;

@@ -37,14 +37,14 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
     if (!levelActive_ || inLevelStart_) return fail("no level is running");
     if (!entries.DispatchSave || !entries.SaveGlobalState) return fail("the module cannot save");
 
-    const int slots = HighestUsed() + 1;
+    const int slots = edicts.HighestUsed() + 1;
     for (int capacity = kFirstBufferSize;; capacity *= 4) {
         std::vector<char> buffer(static_cast<std::size_t>(capacity));
         std::vector<char*> tokens(kSaveTokenSlots, nullptr);
         std::vector<ENTITYTABLE> table(static_cast<std::size_t>(slots));
         for (int i = 0; i < slots; ++i) {
             table[static_cast<std::size_t>(i)].id = i;
-            table[static_cast<std::size_t>(i)].edict = edicts_[i].free ? nullptr : &edicts_[i];
+            table[static_cast<std::size_t>(i)].edict = edicts.At(i)->free ? nullptr : edicts.At(i);
         }
         saverestore_s save{};
         save.pBaseData = buffer.data();
@@ -116,7 +116,7 @@ bool Runtime::LoadGame(const std::string& name, std::string& error) {
     SavedGame game;
     std::string reason;
     // Checked whole before anything changes: a damaged file leaves the running level alone.
-    if (!DecodeSavedGame(bytes, maxEntities_, game, reason)) return fail(file + " is damaged: " + reason);
+    if (!DecodeSavedGame(bytes, edicts.Max(), game, reason)) return fail(file + " is damaged: " + reason);
     // Every level runs on its world: a game without one cannot be loaded.
     bool hasWorld = false;
     for (const SavedRow& row : game.rows)
@@ -181,11 +181,10 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
 
     for (std::size_t i = 0; i < table.size(); ++i) {
         const SavedRow& row = game.rows[i];
-        edict_s* e = &edicts_[row.id];
+        edict_s* e = edicts.At(row.id);
         if (row.id != 0) {
             if (!e->free) continue;  // cannot happen after a level clear; never overwrite
-            e->free = 0;
-            highWater_ = std::max(highWater_, row.id);
+            edicts.Claim(row.id);
         }
         e->vars.classname = table[i].classname;
         if (!RunFactory(e, row.className.c_str())) {
@@ -197,7 +196,7 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
                 globals.save_data = nullptr;
                 return false;
             }
-            FreeEdict(e);
+            edicts.Free(e);
             continue;
         }
         table[i].edict = e;
@@ -218,7 +217,7 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
             return false;
         }
         // -1: the module wants it gone.
-        if (result < 0 && !e->free && e->serial_number == serial) FreeEdict(e);
+        if (result < 0 && !e->free && e->serial_number == serial) edicts.Free(e);
     }
     globals.save_data = nullptr;
     return true;

@@ -72,17 +72,17 @@ void Server::Command(const std::string& text) { runtime_->console.Run(text); }
 globalvars_t& Server::Globals() { return runtime_->globals; }
 enginefuncs_s& Server::Engine() { return runtime_->engine; }
 entry_table_s& Server::Entries() { return runtime_->entries; }
-edict_s* Server::Edict(int number) { return runtime_->EdictAt(number); }
-int Server::EdictNumber(const edict_s* e) const { return runtime_->NumberOf(e); }
-int Server::HighestEdict() const { return runtime_->HighestUsed(); }
+edict_s* Server::Edict(int number) { return runtime_->edicts.At(number); }
+int Server::EdictNumber(const edict_s* e) const { return runtime_->edicts.NumberOf(e); }
+int Server::HighestEdict() const { return runtime_->edicts.HighestUsed(); }
 const char* Server::String(string_t handle) const { return runtime_->strings.Text(handle); }
 string_t Server::AllocString(const char* text) { return runtime_->strings.Alloc(text); }
 
 namespace {
 std::vector<edict_s*> FindBy(Runtime& r, string_t entvars_s::*field, const std::string& value) {
     std::vector<edict_s*> found;
-    for (int i = 0; i < r.MaxEntities(); ++i) {
-        edict_s* e = r.UsedEdict(i);
+    for (int i = 0; i < r.edicts.Max(); ++i) {
+        edict_s* e = r.edicts.Used(i);
         if (e && e->vars.*field && value == r.strings.Text(e->vars.*field)) found.push_back(e);
     }
     return found;
@@ -100,7 +100,7 @@ edict_s* Server::SpawnEntity(const std::string& className, const std::vector<Map
     return runtime_->SpawnEntity(className, keys, "(test)");
 }
 
-void Server::FreeEdict(edict_s* e) { runtime_->FreeEdict(e); }
+void Server::FreeEdict(edict_s* e) { runtime_->edicts.Free(e); }
 void* Server::ModuleSymbol(const char* name) const { return runtime_->ModuleSymbol(name); }
 
 Log& Server::Logs() { return runtime_->log; }

@@ -55,7 +55,7 @@ void Server::ClearTraces() { runtime_->traces.clear(); }
 
 int Server::FindClient(const std::string& nameOrUserId) const { return runtime_->clients.Find(nameOrUserId); }
 int Server::ClientByUserId(int userId) const { return runtime_->clients.FindByUserId(userId); }
-edict_s* Server::ClientEdict(int slot) { return runtime_->clients.Connected(slot) ? runtime_->EdictAt(slot) : nullptr; }
+edict_s* Server::ClientEdict(int slot) { return runtime_->clients.Connected(slot) ? runtime_->edicts.At(slot) : nullptr; }
 int Server::UserId(int slot) const {
     return runtime_->clients.Connected(slot) ? runtime_->clients.UserId(slot) : -1;
 }

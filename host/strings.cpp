@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kArenaSize = 8u * 1024u * 1024u;
 constexpr std::size_t kClientNameSize = 32;  // a name of 31 characters and its terminator
 
+// A kept block, left to the process (see KeepBlock).
+char* g_keptBlock = nullptr;
+
 }  // namespace
 
 StringArena::StringArena(Log& log) : log_(log) {
@@ -26,7 +29,10 @@ StringArena::StringArena(Log& log) : log_(log) {
 }
 
 StringArena::~StringArena() {
-    if (!kept_) std::free(arena_);
+    if (kept_)
+        g_keptBlock = arena_;
+    else
+        std::free(arena_);
 }
 
 string_t StringArena::Alloc(const char* text) {

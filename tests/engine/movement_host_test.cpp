@@ -86,7 +86,7 @@ protected:
         for (const host::MapEntity& m : S().Map().Entities())
             if (m.Get("classname") == "func_ladder") model = m.Get("model");
         ASSERT_FALSE(model.empty());
-        edict_s* e = R().CreateEntity();
+        edict_s* e = R().edicts.Create();
         ASSERT_NE(e, nullptr);
         e->vars.classname = S().AllocString("func_ladder");
         e->vars.model = S().AllocString(model.c_str());

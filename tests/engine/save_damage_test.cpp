@@ -234,7 +234,7 @@ TEST_F(SaveDamageTest, ALoadedGameDropsOnlyItsDamagedEntity) {
     ASSERT_TRUE(S().Fs().Read("save/hurt.sav", bytes));
     host::SavedGame game;
     std::string error;
-    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().MaxEntities(), game, error)) << error;
+    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().edicts.Max(), game, error)) << error;
     bool found = false;
     for (const host::SavedRow& row : game.rows) {
         if (row.id != numberOne) continue;

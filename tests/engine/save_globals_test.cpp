@@ -201,7 +201,7 @@ TEST_F(SaveGlobalsTest, ADeadGlobalStaysDeadWhenTheSavedCountIsOneTooLarge) {
     ASSERT_TRUE(S().Fs().Read("save/counted.sav", bytes));
     host::SavedGame game;
     std::string error;
-    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().MaxEntities(), game, error)) << error;
+    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().edicts.Max(), game, error)) << error;
     // The GLOBAL chunk: its header, its field count, then m_listCount's record.
     const std::size_t countAt = static_cast<std::size_t>(game.globalsLocation) + 12;
     ASSERT_EQ(ReadAt<std::int32_t>(game.data.data(), countAt), 2);

@@ -25,7 +25,7 @@ protected:
         EXPECT_TRUE(S().Save(name));
         std::string bytes, error;
         EXPECT_TRUE(S().Fs().Read("save/" + name + ".sav", bytes));
-        EXPECT_TRUE(host::DecodeSavedGame(bytes, R().MaxEntities(), game, error)) << error;
+        EXPECT_TRUE(host::DecodeSavedGame(bytes, R().edicts.Max(), game, error)) << error;
         return game;
     }
     void Write(const std::string& name, const host::SavedGame& game) {

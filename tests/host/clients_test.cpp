@@ -302,7 +302,7 @@ TEST_F(ClientsTest, NetworkBuildAsksForEveryEntityPerClientAndRunsTheEncoders) {
         EXPECT_EQ(p->frame, S().Frame() - 1);
         EXPECT_TRUE(p->visibleSet);
         // The world, both players and the lamp.
-        EXPECT_EQ(p->fullPackCalls, S().Internals().UsedCount());
+        EXPECT_EQ(p->fullPackCalls, S().Internals().edicts.UsedCount());
         ASSERT_EQ(p->entities.size(), 4u);
         const host::PackedEntity* sent = nullptr;
         for (const auto& packed : p->entities)

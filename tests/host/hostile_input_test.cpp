@@ -54,7 +54,7 @@ TEST_F(HostileInputTest, ASavedRowNamingAMemberFunctionIsLeftOut) {
     ASSERT_TRUE(S().Fs().Read("save/named.sav", bytes));
     host::SavedGame game;
     std::string error;
-    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().MaxEntities(), game, error)) << error;
+    ASSERT_TRUE(host::DecodeSavedGame(bytes, R().edicts.Max(), game, error)) << error;
     bool found = false;
     for (host::SavedRow& row : game.rows)
         if (row.id == bentNumber) {

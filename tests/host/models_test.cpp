@@ -31,7 +31,7 @@ protected:
 
     // A solid box entity at origin showing the model.
     edict_s* Showing(const char* model, const Vector& origin = Vector(0, 0, 64), const Vector& angles = Vector()) {
-        edict_s* e = R().CreateEntity();
+        edict_s* e = R().edicts.Create();
         E().PrecacheModel(model);
         E().SetModel(e, model);
         e->vars.solid = SOLID_SLIDEBOX;
@@ -99,7 +99,7 @@ TEST_F(ModelsTest, AMissingModelIsAOneFrameIdleAndRecordedMissing) {
     ASSERT_NE(broken, nullptr) << "a damaged file is stood in for too";
     EXPECT_EQ(I32(broken, 164), 1);
 
-    edict_s* brush = R().CreateEntity();
+    edict_s* brush = R().edicts.Create();
     EXPECT_EQ(E().GetStudioHeader(brush), nullptr) << "no model";
     E().SetModel(brush, "*0");
     EXPECT_EQ(E().GetStudioHeader(brush), nullptr) << "a brush model";

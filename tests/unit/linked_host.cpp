@@ -15,7 +15,7 @@ bool LinkedHostTest::Bind(std::string* error) { return server_->BindLinked(GiveF
 
 edict_s* LinkedHostTest::PrepareClientSlot(int slot) {
     edict_s* e = S().Edict(slot);
-    if (!e || slot < 1 || slot > R().MaxClients()) return nullptr;
+    if (!e || slot < 1 || slot > R().edicts.MaxClients()) return nullptr;
     e->free = 0;
     std::memset(static_cast<void*>(&e->vars), 0, sizeof(e->vars));
     e->vars.containing_edict = e;

@@ -96,7 +96,7 @@ TEST_F(UtilWorld, PlayerByIndexAnswersOnlyUsedClientSlots) {
     EXPECT_EQ(UTIL_PlayerByIndex(0), nullptr);
     EXPECT_EQ(UTIL_PlayerByIndex(1), nullptr) << "empty slot";
     EXPECT_EQ(UTIL_PlayerByIndex(2), player);
-    EXPECT_EQ(UTIL_PlayerByIndex(R().MaxClients() + 1), nullptr);
+    EXPECT_EQ(UTIL_PlayerByIndex(R().edicts.MaxClients() + 1), nullptr);
     EXPECT_EQ(UTIL_PlayerByIndex(-1), nullptr);
 }
 
@@ -196,10 +196,10 @@ LINK_ENTITY_TO_CLASS(util_test_precache_probe, PrecacheProbe)
 namespace {
 
 TEST_F(UtilWorld, PrecacheOtherRunsThePrecacheAndFreesTheEntity) {
-    const int used = R().UsedCount();
+    const int used = R().edicts.UsedCount();
     UTIL_PrecacheOther("util_test_precache_probe");
     EXPECT_NE(R().precache.IndexOf("sound", "probe/precached.wav"), 0);
-    EXPECT_EQ(R().UsedCount(), used) << "the temporary entity is gone";
+    EXPECT_EQ(R().edicts.UsedCount(), used) << "the temporary entity is gone";
 
     UTIL_PrecacheOther("no_such_class");
     const auto alerts = S().Logs().AlertsAt(at_console);
