@@ -586,5 +586,27 @@ TEST_F(Chat, HostileCommandTextBreaksNothing) {
     EXPECT_EQ(Lines(a).back(), std::string(1, kChatMark) + "bob: still here\n");
 }
 
+TEST_F(Chat, RecordsWithoutAPlayerTakeNoCommandsAndNoRenames) {
+    StartArena();
+    const int a = Join("alice");
+    S().Msgs().Clear();
+    // The tokens of a real command are current while records without a
+    // player object (the world, a free client slot) are handed in.
+    S().ClientCommand(a, "say hello");
+    S().RunSeconds(1.1f);
+    S().Msgs().Clear();
+    char info[] = "\\name\\intruder";
+    for (edict_s* e : {S().Edict(0), S().Edict(5)}) {
+        S().Entries().ClientCommand(e);
+        S().Entries().ClientUserInfoChanged(e, info);
+    }
+    EXPECT_TRUE(S().Msgs().Named("SayText").empty());
+    EXPECT_TRUE(S().Msgs().Named("TextMsg").empty());
+    ExpectNoEngineErrors();
+    // The same tokens from the player's own record are said.
+    S().Entries().ClientCommand(E(a));
+    EXPECT_EQ(Lines(a), std::vector<std::string>{std::string(1, kChatMark) + "alice: hello\n"});
+}
+
 }  // namespace
 }  // namespace host_test

@@ -92,3 +92,5 @@ target_sources(sorrel_unit_tests PRIVATE unit/player_ticks_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE unit/map_cycle_test.cpp)
 # The player cache: punishment state, observer mode, a full table.
 target_sources(sorrel_unit_tests PRIVATE unit/player_cache_test.cpp)
+# The chat filters: the llama's bleats, the flood gate's time, the say count.
+target_sources(sorrel_unit_tests PRIVATE unit/chat_filters_test.cpp)
