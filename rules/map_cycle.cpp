@@ -25,7 +25,15 @@ char com_token[COM_TOKEN_SIZE];
 bool IsBlank(char c) { return static_cast<signed char>(c) <= ' '; }
 bool IsBreak(char c) { return std::strchr("{}()',", c) != nullptr && c != '\0'; }
 
-void Copy(char* out, std::size_t size, const char* text) { std::snprintf(out, size, "%s", text); }
+// A bounded copy that always terminates; a plain copy rather than a format, so an
+// optimised build does not warn about the cut it is there to make.
+void Copy(char* out, std::size_t size, const char* text) {
+    if (size == 0) return;
+    std::size_t length = std::strlen(text);
+    if (length >= size) length = size - 1;
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+}
 
 // A bound from the info text: a decimal number held within 0..max_clients.
 int ReadBound(const char* info, const char* key) {

@@ -72,6 +72,6 @@ const char* UTIL_CountVotes() {
         if (rows[row].count > rows[leader].count) leader = row;
     const int count = rows[leader].count > 255 ? 255 : rows[leader].count;
     record[0] = static_cast<char>(count);
-    std::snprintf(record + 1, sizeof(record) - 1, "%s", rows[leader].choice);
+    std::snprintf(record + 1, sizeof(record) - 1, "%.*s", kTallyChoiceChars, rows[leader].choice);
     return record;
 }
