@@ -1,6 +1,6 @@
 // The chat filters a player carries, on the host with the module linked
-// in: the llama's bleats in place of what he said, and the speaker's
-// counters.
+// in: the llama's bleats in place of what he said, the speaker's
+// counters, and the observer's "follow" line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +69,24 @@ TEST_F(ChatFilters, TheGateOpensOneSecondAfterASaidLineAndDroppedLinesDoNotCount
     S().ClientCommand(speaker_, "say \"   \"");
     EXPECT_EQ(p_->m_iSayCount, 1);
     EXPECT_FLOAT_EQ(p_->m_flChatAllowedTime, said + 1.0f);
+}
+
+TEST_F(ChatFilters, FollowIsPrintedWithItsQuotesOnlyWhileObservingSomeone) {
+    const auto follows = [&] {
+        int n = 0;
+        for (const std::string& line : S().Logs().ConsoleOutput())
+            if (line == "follow \"bob the \"\"second\"\"\"\n") ++n;
+        return n;
+    };
+    const std::string command = "follow bob the \"\"second\"\"";
+    S().ClientCommand(speaker_, command);
+    EXPECT_EQ(follows(), 0) << "not an observer";
+    p_->m_pevSelf->user_int1 = 4;
+    S().ClientCommand(speaker_, command);
+    EXPECT_EQ(follows(), 0) << "observing nobody";
+    p_->m_hObservedPlayer = CBaseEntity::Instance(S().ClientEdict(listener_));
+    S().ClientCommand(speaker_, command);
+    EXPECT_EQ(follows(), 1);
 }
 
 }  // namespace
