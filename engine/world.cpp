@@ -10,6 +10,7 @@
 #include "level_precache.h"
 #include "player/player.h"
 #include "rules/gamerules.h"
+#include "rules/map_vote.h"
 #include "sound.h"
 #include "soundent.h"
 
@@ -127,6 +128,7 @@ void CWorld::Spawn() {
 void CWorld::Precache() {
     g_pLastSpawn = nullptr;
     SRL_ResetIdentification();
+    SRL_ResetPublishTime();
     // Every player's HUD starts again with the level.
     gInitHUD = 1;
 

@@ -15,6 +15,7 @@
 #include "engine/world.h"
 #include "player/player.h"
 #include "player/user_messages.h"
+#include "rules/map_vote.h"
 #include "rules/match_clock.h"
 #include "rules/multiplay_placeholders.h"
 #include "rules/name_rules.h"
@@ -120,6 +121,8 @@ CKestrelMultiplay::CKestrelMultiplay() {
     m_flIntermissionEnd = 0;
     g_flIntermissionStartTime = 0;
     SRL_PreChangeLevel();
+    // A vote's limits end with its map; the server's scripts still win.
+    SRL_RestoreVoteLimits();
     ExecServerConfig();
     ExecMapConfig();
     UTIL_SaveRestorePlayer(nullptr, 0, 1);

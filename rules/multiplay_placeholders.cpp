@@ -1,6 +1,6 @@
 // Placeholders for the deathmatch rules' callees not written yet:
-// voice routing, the mines, the votes and the published
-// variables, the spawn equipment. Each does nothing harmful
+// voice routing, the mines, the published variables of
+// the guns and switches, the spawn equipment. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.
 #include "rules/multiplay_placeholders.h"
 
@@ -32,8 +32,7 @@ void DeactivateSatchels(CBasePlayer*) {}
 void DeactivateTrips(CBasePlayer*) {}
 void DeactivateSnarkTrips(CBasePlayer*) {}
 
-// ---- votes and the published variables ---------------------------------------------
-void CKestrelMultiplay::SRL_Think() {}
+// ---- the published variables -------------------------------------------------------
 void CKestrelMultiplay::SRL_UpdateGuns() {}
 void CKestrelMultiplay::SRL_UpdateMods() {}
 

@@ -94,3 +94,5 @@ target_sources(sorrel_unit_tests PRIVATE unit/map_cycle_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE unit/player_cache_test.cpp)
 # The chat filters: the llama's bleats, the flood gate's time, the say count.
 target_sources(sorrel_unit_tests PRIVATE unit/chat_filters_test.cpp)
+# The limits of a map vote's extension.
+target_sources(sorrel_unit_tests PRIVATE unit/map_vote_test.cpp)
