@@ -6,9 +6,9 @@
 // with the limits, the intermission and the level change here
 // (multiplay_gamerules.cpp); connection, the HUD start with the message of
 // the day and disconnection in multiplay_clients.cpp; kills and death
-// notices in multiplay_kills.cpp; the map cycle in map_cycle.cpp; spawn
-// equipment and the votes with their own work (multiplay_placeholders.cpp
-// until it lands).
+// notices in multiplay_kills.cpp; the map cycle in map_cycle.cpp; the
+// published variables and the close of a map vote in map_vote.cpp; spawn
+// equipment with its own work (multiplay_placeholders.cpp until it lands).
 #pragma once
 
 #include "rules/gamerules.h"

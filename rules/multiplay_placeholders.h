@@ -1,8 +1,10 @@
-// Callees of the deathmatch rules not written yet: voice
-// routing, the player cache and the removal of a leaver's mines. Each
-// has a placeholder body in multiplay_placeholders.cpp until its real
-// definition replaces it (the rules' own operations waiting for the map
-// cycle, the votes and the spawn equipment are listed there too).
+// Callees of the deathmatch rules not written yet: voice routing, the
+// spectator start of a cached observer, observer modes and the removal of
+// a leaver's mines. Each has a placeholder body in
+// multiplay_placeholders.cpp until its real definition replaces it (the
+// rules' own operations waiting for the spawn equipment are listed there
+// too). The player cache is declared here for its callers; it lives in
+// player_cache.cpp.
 #pragma once
 
 class CBasePlayer;
