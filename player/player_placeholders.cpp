@@ -58,6 +58,13 @@ void CBasePlayer::AddPointsToTeam(int, int) {}
 // ---- use key and auto-aim ------------------------------------------------------------------
 void CBasePlayer::PlayerUse() {}
 void CBasePlayer::ResetAutoaim() {}
+// Until the auto-aim: the plain view direction, as with sv_aim 0; the
+// vectors of the view are left made for the weapon's spread.
+Vector CBasePlayer::GetAutoaimVector(float) {
+    m_fAutoAimOnTarget = 0;
+    UTIL_MakeVectors(m_pevSelf->v_angle + m_pevSelf->punchangle);
+    return gpGlobals->forward;
+}
 
 // ---- the typing camera --------------------------------------------------------------------
 void SRL_StartTypingCamera(CBasePlayer*) {}

@@ -148,6 +148,7 @@ void CBasePlayer::DecrementWeaponTimers() {
             CountDownTimer(weapon->m_flNextSecondaryAttack, frameTime, kTimerFloor, false);
             CountDownTimer(weapon->m_flTimeWeaponIdle, frameTime, kTimerFloor, true);
             CountDownTimer(weapon->m_pevSelf->user_float1, frameTime, kTimerFloor, true);
+            weapon->DecrementTimers(frameTime);
         }
     }
     CountDownTimer(m_flNextAttack, frameTime, kTimerFloor, false);

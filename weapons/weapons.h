@@ -194,6 +194,9 @@ public:
     virtual int ShouldWeaponIdle() { return 0; }
     // 1: the timers are relative countdowns ("now" is 0); 0: absolute server times.
     virtual int UseDecrement() { return 0; }
+    // Counts down the weapon's own relative timers besides the three
+    // common ones; the owner's frame calls it for relative weapons.
+    virtual void DecrementTimers(float frameTime) { (void)frameTime; }
 
     // ---- Helpers of the weapons ----
     int DefaultDeploy(const char* viewModel, const char* weaponModel, int animation, const char* animSuffix,

@@ -1,0 +1,66 @@
+// The hit-scan firearms: the 9 mm handgun and the .357 revolver (slot 2),
+// the submachine gun and the shotgun (slot 3). Each fires through the
+// player's shared-seed bullets, tells the clients through its events, and
+// keeps its timers in the relative time base.
+#pragma once
+
+#include "weapons/weapons.h"
+
+// PlaybackEvent flag: the shooter's own client predicted the event and does
+// not get it again.
+constexpr int FEV_NOTHOST = 1;
+
+// Sines of the auto-aim cones the firearms ask for.
+constexpr float AUTOAIM_5DEGREES = 0.08715574f;
+constexpr float AUTOAIM_10DEGREES = 0.17364818f;
+
+// The suit's out-of-ammunition sentence after the last round of the reserve.
+constexpr const char* WEAPON_SENTENCE_NO_AMMO = "!HEV_AMO0";
+
+// ---- 9 mm handgun ----------------------------------------------------------------------
+class CGlock : public CBasePlayerWeapon {
+public:
+    int m_iShellModel;
+    unsigned short m_usFireEvent1;  // the aimed shot
+    unsigned short m_usFireEvent2;  // the rapid shot
+
+    void Spawn() override;
+    void Precache() override;
+    int GetItemInfo(ItemInfo* info) override;
+    int Deploy() override;
+    int iItemSlot() override { return 2; }
+    void PrimaryAttack() override;
+    void SecondaryAttack() override;
+    void Reload() override;
+    void WeaponIdle() override;
+    int UseDecrement() override { return 1; }
+
+    void GlockFire(float spread, float cycleTime, bool useAutoAim);
+};
+
+// ---- .357 revolver -------------------------------------------------------------------------
+class CPython : public CBasePlayerWeapon {
+public:
+    float m_flReloadSoundTime;  // relative time of the delayed reload sound; 0 none
+    int m_fInZoom;
+    unsigned short m_usFireEvent;
+
+    void Spawn() override;
+    void Precache() override;
+    int GetItemInfo(ItemInfo* info) override;
+    int AddToPlayer(CBasePlayer* player) override;
+    int Deploy() override;
+    void Holster(int skipLocal = 0) override;
+    int iItemSlot() override { return 2; }
+    void PrimaryAttack() override;
+    void SecondaryAttack() override;
+    void Reload() override;
+    void WeaponIdle() override;
+    int UseDecrement() override { return 1; }
+    void DecrementTimers(float frameTime) override;
+};
+
+// Sends "WeapPickup" with the weapon id to the player who took it.
+void SendWeaponPickup(CBasePlayer* player, int weaponId);
+// The suit's sentence when the shot emptied the clip and the reserve is dry.
+void WarnWhenOutOfAmmo(CBasePlayerWeapon* weapon);

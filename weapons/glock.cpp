@@ -1,0 +1,185 @@
+// The 9 mm handgun: a careful aimed shot (primary) and a fast, wide one
+// (secondary) from a 17-round clip; a silencer body makes it quieter to
+// the monsters' hearing.
+#include <cmath>
+
+#include "weapons/firearms.h"
+
+#include "engine/combat.h"
+#include "engine/sound.h"
+#include "player/player.h"
+#include "player/user_messages.h"
+
+LINK_ENTITY_TO_CLASS(weapon_9mmhandgun, CGlock)
+LINK_ENTITY_TO_CLASS(weapon_glock, CGlock)
+
+namespace {
+
+constexpr int kClipSize = 17;
+constexpr int kDefaultAmmo = 17;
+constexpr float kFireDistance = 8192.0f;
+
+constexpr float kAimedSpread = 0.01f;
+constexpr float kAimedCycle = 0.3f;
+constexpr float kRapidSpread = 0.1f;
+constexpr float kRapidCycle = 0.2f;
+constexpr float kEmptyDelay = 0.2f;
+constexpr float kReloadDelay = 1.5f;
+constexpr float kIdleMin = 10.0f;
+constexpr float kIdleMax = 15.0f;
+
+// View animations.
+constexpr int kAnimIdle1 = 0;
+constexpr int kAnimIdle2 = 1;
+constexpr int kAnimIdle3 = 2;
+constexpr int kAnimReloadEmpty = 5;
+constexpr int kAnimReload = 6;
+constexpr int kAnimDraw = 7;
+
+// The AI loudness and flash, plain and silenced (body 1).
+constexpr int kVolume = 600;
+constexpr int kFlash = 256;
+constexpr int kSilencedVolume = 200;
+constexpr int kSilencedFlash = 128;
+constexpr int kSilencerBody = 1;
+
+// Idle animations by the shared random number: the first row whose limit
+// is not below it.
+struct IdleChoice {
+    float upTo;
+    int animation;
+    float duration;
+};
+constexpr IdleChoice kIdles[] = {
+    {0.3f, kAnimIdle3, 3.0625f},
+    {0.6f, kAnimIdle1, 3.75f},
+    {1.0f, kAnimIdle2, 2.5f},
+};
+
+constexpr const char* kSounds[] = {"items/9mmclip1.wav", "items/9mmclip2.wav", "weapons/pl_gun1.wav",
+                                   "weapons/pl_gun2.wav", "weapons/pl_gun3.wav"};
+constexpr const char* kModels[] = {"models/v_9mmhandgun.mdl", "models/w_9mmhandgun.mdl",
+                                   "models/p_9mmhandgun.mdl"};
+
+}  // namespace
+
+void CGlock::Spawn() {
+    m_pevSelf->classname = MAKE_STRING("weapon_9mmhandgun");
+    Precache();
+    m_iId = WEAPON_GLOCK;
+    SET_MODEL(edict(), "models/w_9mmhandgun.mdl");
+    m_iDefaultAmmo = kDefaultAmmo;
+    FallInit();
+}
+
+void CGlock::Precache() {
+    for (const char* model : kModels) PRECACHE_MODEL(model);
+    m_iShellModel = PRECACHE_MODEL("models/shell.mdl");
+    for (const char* sound : kSounds) PRECACHE_SOUND(sound);
+    m_usFireEvent1 = PRECACHE_EVENT(1, "events/glock1.sc");
+    m_usFireEvent2 = PRECACHE_EVENT(1, "events/glock2.sc");
+}
+
+int CGlock::GetItemInfo(ItemInfo* info) {
+    info->pszName = STRING(m_pevSelf->classname);
+    info->pszAmmo1 = "9mm";
+    info->iMaxAmmo1 = 250;
+    info->pszAmmo2 = nullptr;
+    info->iMaxAmmo2 = -1;
+    info->iMaxClip = kClipSize;
+    info->iSlot = 1;
+    info->iPosition = 0;
+    info->iFlags = 0;
+    info->iId = m_iId = WEAPON_GLOCK;
+    info->iWeight = 10;
+    return 1;
+}
+
+int CGlock::Deploy() { return DefaultDeploy("models/v_9mmhandgun.mdl", "models/p_9mmhandgun.mdl", kAnimDraw, "onehanded"); }
+
+void CGlock::PrimaryAttack() { GlockFire(kAimedSpread, kAimedCycle, true); }
+
+void CGlock::SecondaryAttack() { GlockFire(kRapidSpread, kRapidCycle, false); }
+
+void CGlock::GlockFire(float spread, float cycleTime, bool useAutoAim) {
+    CBasePlayer* player = m_pPlayer;
+    if (!player) return;
+    entvars_s* owner = player->m_pevSelf;
+    if (m_iClip <= 0) {
+        if (m_fFireOnEmpty) {
+            PlayEmptySound();
+            m_flNextPrimaryAttack = Now() + kEmptyDelay;
+        }
+        return;
+    }
+
+    m_iClip--;
+    owner->effects |= EF_MUZZLEFLASH;
+    player->SetAnimation(PLAYER_ATTACK1);
+    const bool silenced = m_pevSelf->body == kSilencerBody;
+    player->m_iWeaponVolume = silenced ? kSilencedVolume : kVolume;
+    player->m_iWeaponFlash = silenced ? kSilencedFlash : kFlash;
+
+    const Vector source = player->GetGunPosition();
+    Vector aim;
+    if (useAutoAim) {
+        aim = player->GetAutoaimVector(AUTOAIM_10DEGREES);
+    } else {
+        UTIL_MakeVectors(owner->v_angle + owner->punchangle);
+        aim = gpGlobals->forward;
+    }
+    // The bullets spread across the vectors of the view; the auto-aim made
+    // them, or the line above did.
+    const Vector dir = player->FireBulletsPlayer(1, source, aim, Vector(spread, spread, spread), kFireDistance,
+                                                 BULLET_PLAYER_9MM, 0, 0, owner, player->m_iRandomSeed);
+
+    PLAYBACK_EVENT(FEV_NOTHOST, player->edict(), useAutoAim ? m_usFireEvent1 : m_usFireEvent2, 0.0f, g_vecZero,
+                   g_vecZero, dir.x, dir.y, 0, 0, m_iClip == 0 ? 1 : 0, 0);
+
+    m_flNextPrimaryAttack = m_flNextSecondaryAttack = Now() + cycleTime;
+    WarnWhenOutOfAmmo(this);
+    m_flTimeWeaponIdle = Now() + UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), kIdleMin, kIdleMax);
+}
+
+void CGlock::Reload() {
+    if (!m_pPlayer || m_pPlayer->m_iAmmo9mm <= 0) return;
+    if (DefaultReload(kClipSize, m_iClip ? kAnimReload : kAnimReloadEmpty, kReloadDelay))
+        m_flTimeWeaponIdle =
+            Now() + UTIL_SharedRandomFloat(static_cast<unsigned>(m_pPlayer->m_iRandomSeed), kIdleMin, kIdleMax);
+}
+
+void CGlock::WeaponIdle() {
+    CBasePlayer* player = m_pPlayer;
+    if (!player) return;
+    ResetEmptySound();
+    player->GetAutoaimVector(AUTOAIM_10DEGREES);
+    if (m_flTimeWeaponIdle > Now() || m_iClip == 0) return;
+
+    const float r = UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), 0.0f, 1.0f);
+    const IdleChoice* choice = &kIdles[sizeof(kIdles) / sizeof(kIdles[0]) - 1];
+    for (const IdleChoice& row : kIdles) {
+        if (r <= row.upTo) {
+            choice = &row;
+            break;
+        }
+    }
+    m_flTimeWeaponIdle = Now() + choice->duration;
+    SendWeaponAnim(choice->animation, 1);
+}
+
+// ---- Shared by the firearms -------------------------------------------------------------------
+
+void SendWeaponPickup(CBasePlayer* player, int weaponId) {
+    if (!player) return;
+    MESSAGE_BEGIN(MSG_ONE, gmsgWeapPickup, nullptr, player->edict());
+    WRITE_BYTE(weaponId);
+    MESSAGE_END();
+}
+
+void WarnWhenOutOfAmmo(CBasePlayerWeapon* weapon) {
+    CBasePlayer* player = weapon ? weapon->m_pPlayer : nullptr;
+    if (!player || weapon->m_iClip != 0) return;
+    const int type = weapon->m_iPrimaryAmmoType;
+    const int reserve = type > 0 && type < MAX_AMMO_SLOTS ? player->m_rgAmmo[type] : 0;
+    if (reserve <= 0) player->SetSuitUpdate(WEAPON_SENTENCE_NO_AMMO, SUIT_SENTENCE, 0);
+}
