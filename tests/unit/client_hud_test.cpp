@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "player/user_messages.h"
 #include "rules/singleplay_gamerules.h"
+#include "weapons/weapons.h"
 
 namespace {
 
@@ -230,10 +231,14 @@ TEST_F(ClientHud, FullUpdateResendsAllButUnchangedAmmunition) {
     S().Msgs().Clear();
     player_->ForceClientDllUpdate();
     const auto all = S().Msgs().All();
-    EXPECT_EQ(Names(all), (std::vector<std::string>{"ResetHUD", "Health", "Battery", "Train"}));
+    // The weapon list goes again: a row for each of the game's weapons built in.
+    std::vector<std::string> expected{"ResetHUD", "Health", "Battery", "Train"};
+    for (const ItemInfo& info : CBasePlayerItem::ItemInfoArray)
+        if (info.iId) expected.push_back("WeaponList");
+    EXPECT_EQ(Names(all), expected);
     EXPECT_EQ(Ints(all[1]), std::vector<int>{100});
     EXPECT_EQ(Ints(all[3]), std::vector<int>{TRAIN_OFF});
-    EXPECT_EQ(player_->m_fKnownItemsSent, 1) << "the weapon list went again (empty without weapons)";
+    EXPECT_EQ(player_->m_fKnownItemsSent, 1) << "the weapon list went again";
 }
 
 // ---- Status bar --------------------------------------------------------------------------

@@ -62,13 +62,13 @@ TEST_F(Inventory, ASecondCopyGivesItsAmmunitionAndIsRemoved) {
     ASSERT_NE(alice, nullptr);
     CTestGun* gun = static_cast<CTestGun*>(Give(alice, "weapon_testgun"));
     ASSERT_NE(gun, nullptr);
-    EXPECT_EQ(alice->m_rgAmmo[1], 6);
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 6);
     CBaseEntity* second = Place("weapon_testgun", alice->m_pevSelf->origin);
     ASSERT_NE(second, nullptr);
     edict_s* secondEdict = second->edict();
     rules_->calls.clear();
     EXPECT_EQ(alice->AddPlayerItem(static_cast<CBasePlayerItem*>(second)), 0);
-    EXPECT_EQ(alice->m_rgAmmo[1], 6 + kGunDefaultAmmo) << "the clip is not empty: all into the reserve";
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 6 + kGunDefaultAmmo) << "the clip is not empty: all into the reserve";
     EXPECT_EQ(gun->m_iClip, 10);
     EXPECT_EQ(alice->m_rgpPlayerItems[kGunSlot], gun);
     EXPECT_EQ(gun->m_pNext, nullptr);
@@ -82,7 +82,7 @@ TEST_F(Inventory, ASecondCopyGivesItsAmmunitionAndIsRemoved) {
     boxed->m_iDefaultAmmo = 0;
     boxed->m_iClip = 4;
     alice->AddPlayerItem(boxed);
-    EXPECT_EQ(alice->m_rgAmmo[1], 6 + kGunDefaultAmmo + 4);
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 6 + kGunDefaultAmmo + 4);
 }
 
 struct GiveAmmoCase {
@@ -95,10 +95,11 @@ struct GiveAmmoCase {
 };
 
 TEST_F(Inventory, GiveAmmoAddsUpToTheLimitAndTellsTheClientWhatItAdded) {
+    // Answers: 1 stands for the 9 mm index, 0 for the charges', -1 for none.
     const GiveAmmoCase cases[] = {
         {100, 50, "9mm", 1, 125, 25},
         {125, 50, "9mm", 1, 125, 0},  // nothing added: the index all the same
-        {0, 7, "CHARGES", 2, 7, 7},   // names in any case
+        {0, 7, "CHARGES", 0, 7, 7},   // names in any case (answer 0: the charges' index, looked up)
         {3, 5, "nails", -1, 3, 0},    // no such ammunition
         {3, 5, nullptr, -1, 3, 0},
     };
@@ -107,10 +108,11 @@ TEST_F(Inventory, GiveAmmoAddsUpToTheLimitAndTellsTheClientWhatItAdded) {
     ASSERT_NE(alice, nullptr);
     for (const GiveAmmoCase& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
-        const int index = c.answer > 0 ? c.answer : 1;
+        const int answer = c.answer == 0 ? Charges() : c.answer == 1 ? NineMm() : c.answer;
+        const int index = answer > 0 ? answer : NineMm();
         alice->m_rgAmmo[index] = c.carried;
         S().Msgs().Clear();
-        EXPECT_EQ(alice->GiveAmmo(c.amount, c.name, 125), c.answer);
+        EXPECT_EQ(alice->GiveAmmo(c.amount, c.name, 125), answer);
         EXPECT_EQ(alice->m_rgAmmo[index], c.after);
         const auto sent = MessagesTo(alice, "AmmoPickup");
         if (c.sent) {
@@ -122,7 +124,7 @@ TEST_F(Inventory, GiveAmmoAddsUpToTheLimitAndTellsTheClientWhatItAdded) {
         }
     }
     rules_->ammoAlwaysAllowed = 0;
-    alice->m_rgAmmo[1] = 125;
+    alice->m_rgAmmo[NineMm()] = 125;
     EXPECT_EQ(alice->GiveAmmo(5, "9mm", 125), -1) << "the rules refuse a full count";
 }
 
@@ -135,7 +137,7 @@ TEST_F(Inventory, ADroppedWeaponGoesIntoABoxThatAnotherPlayerTakes) {
     S().SetPos(SlotOf(bob), Vector(-300, 300, 36));
     CTestGun* gun = static_cast<CTestGun*>(Give(alice, "weapon_testgun"));
     ASSERT_NE(gun, nullptr);
-    alice->m_rgAmmo[1] = 17;
+    alice->m_rgAmmo[NineMm()] = 17;
     gun->m_iClip = 5;
 
     char none[] = "";
@@ -143,7 +145,7 @@ TEST_F(Inventory, ADroppedWeaponGoesIntoABoxThatAnotherPlayerTakes) {
     EXPECT_EQ(Carried(alice, "weapon_testgun"), nullptr);
     EXPECT_EQ(alice->m_pActiveItem, nullptr);
     EXPECT_FALSE(alice->m_pevSelf->weapons & (1 << kGunId));
-    EXPECT_EQ(alice->m_rgAmmo[1], 8) << "half, the odd round lost";
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 8) << "half, the odd round lost";
     const auto boxes = S().FindByClass("weaponbox");
     ASSERT_EQ(boxes.size(), 1u);
     CWeaponBox* box = static_cast<CWeaponBox*>(CBaseEntity::Instance(boxes[0]));
@@ -167,7 +169,7 @@ TEST_F(Inventory, ADroppedWeaponGoesIntoABoxThatAnotherPlayerTakes) {
     EXPECT_EQ(Carried(bob, "weapon_testgun"), gun);
     EXPECT_EQ(gun->m_pPlayer, bob);
     EXPECT_EQ(gun->m_iClip, 5) << "the clip travels with the weapon";
-    EXPECT_EQ(bob->m_rgAmmo[1], 8);
+    EXPECT_EQ(bob->m_rgAmmo[NineMm()], 8);
     EXPECT_TRUE(boxEdict->free) << "taken whole";
     bool sound = false;
     for (const host::SoundRecord& s : SoundsOf(bob))
@@ -179,10 +181,10 @@ TEST_F(Inventory, AnExhaustibleWeaponTakesTheWholeCountIntoTheBox) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
     ASSERT_NE(Give(alice, "weapon_testcharge"), nullptr);
-    alice->m_rgAmmo[2] = 7;
+    alice->m_rgAmmo[Charges()] = 7;
     char name[] = "weapon_testcharge";
     alice->DropPlayerItem(name);
-    EXPECT_EQ(alice->m_rgAmmo[2], 0);
+    EXPECT_EQ(alice->m_rgAmmo[Charges()], 0);
     const auto boxes = S().FindByClass("weaponbox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(static_cast<CWeaponBox*>(CBaseEntity::Instance(boxes[0]))->m_rgAmmo[1], 7);

@@ -26,13 +26,17 @@ TEST_F(Framework, TheLevelStartRegistersEachWeaponAndItsAmmunitionInOrder) {
     EXPECT_STREQ(gun.pszName, "weapon_testgun");
     EXPECT_EQ(gun.iMaxClip, 10);
     EXPECT_EQ(CBasePlayerItem::ItemInfoArray[kChargeId].iFlags, ITEM_FLAG_LIMITINWORLD | ITEM_FLAG_EXHAUSTIBLE);
-    // None of the game's own weapons exists in this build: their rows stay empty.
-    for (int id : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(CBasePlayerItem::ItemInfoArray[id].iId, 0);
+    // Each row of the table is its weapon's own id or empty (a weapon not built in).
+    for (int id = 0; id < MAX_WEAPONS; ++id)
+        EXPECT_TRUE(CBasePlayerItem::ItemInfoArray[id].iId == 0 || CBasePlayerItem::ItemInfoArray[id].iId == id) << id;
 
-    EXPECT_EQ(giAmmoIndex, 2);
-    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[1].pszName, "9mm");
-    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[2].pszName, "charges");
-    EXPECT_EQ(AmmoIndex("9MM"), 1) << "any case";
+    // The test weapons register after the level's own: "charges" is the last name given out.
+    EXPECT_EQ(giAmmoIndex, Charges());
+    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[NineMm()].pszName, "9mm");
+    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[Charges()].pszName, "charges");
+    EXPECT_LT(NineMm(), Charges());
+    EXPECT_GT(NineMm(), 0);
+    EXPECT_EQ(AmmoIndex("9MM"), NineMm()) << "any case";
     EXPECT_EQ(AmmoIndex("nails"), -1);
     EXPECT_EQ(AmmoIndex(nullptr), -1);
 
@@ -44,18 +48,24 @@ TEST_F(Framework, TheLevelStartRegistersEachWeaponAndItsAmmunitionInOrder) {
 }
 
 TEST_F(Framework, ARegistryOfMoreThanThirtyOneNamesWrapsAndOverwrites) {
-    static char names[32][8];
-    for (int i = 0; i < 30; ++i) {
+    static char names[32][16];
+    const int registered = giAmmoIndex;
+    ASSERT_GT(registered, 0);
+    ASSERT_LT(registered, 31);
+    const int added = MAX_AMMO_TYPES - registered;  // the last of them goes to index 0
+    for (int i = 0; i < added; ++i) {
         std::snprintf(names[i], sizeof(names[i]), "kind%d", i);
         AddAmmoNameToAmmoRegistry(names[i]);
     }
-    EXPECT_EQ(giAmmoIndex, 0) << "2 + 30 names: the 32nd goes to index 0";
-    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[0].pszName, "kind29");
+    EXPECT_EQ(giAmmoIndex, 0) << "the 32nd name goes to index 0";
+    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[0].pszName, names[added - 1]);
     AddAmmoNameToAmmoRegistry("KIND3");
     EXPECT_EQ(giAmmoIndex, 0) << "a known name in any case adds nothing";
-    AddAmmoNameToAmmoRegistry("kind30");
+    const char* first = CBasePlayerItem::AmmoInfoArray[1].pszName;
+    ASSERT_NE(first, nullptr);
+    AddAmmoNameToAmmoRegistry("kind31");
     EXPECT_EQ(giAmmoIndex, 1);
-    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[1].pszName, "kind30") << "overwrites \"9mm\"";
+    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[1].pszName, "kind31") << "overwrites " << first;
 }
 
 TEST_F(Framework, AClassThatIsNotAWeaponIsPrecachedButLeftOutOfTheTable) {
@@ -96,7 +106,7 @@ TEST_F(Framework, AWeaponFallsMaterializesAndIsTakenByWalkingOverIt) {
     EXPECT_EQ(carried->m_pevSelf->effects, EF_NODRAW);
     EXPECT_EQ(carried->m_pevSelf->aiment, alice->edict());
     EXPECT_EQ(carried->m_iClip, 10) << "the default 16: a full clip first";
-    EXPECT_EQ(alice->m_rgAmmo[1], 6);
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 6);
     EXPECT_EQ(alice->m_iAmmo9mm, 6) << "the client data's copy";
     EXPECT_STREQ(STRING(alice->m_pevSelf->viewmodel), "models/v_357.mdl");
     EXPECT_STREQ(STRING(alice->m_pevSelf->weaponmodel), "models/p_357.mdl");
@@ -174,13 +184,21 @@ TEST_F(Framework, TheWeaponListIsSentOnceWithEveryRegisteredWeapon) {
     ASSERT_NE(alice, nullptr);
     RunFrames(5);
     const auto rows = MessagesTo(alice, "WeaponList");
-    ASSERT_EQ(rows.size(), 2u) << "one row per registered weapon, once";
-    const host::RecordedMessage* gun = rows[0];
-    EXPECT_EQ(gun->writes.at(0).text, "weapon_testgun");
-    const int expected[] = {1, 250, 255, 255, 1, 2, kGunId, 0};  // ammo1, max1, ammo2 -1, max2 -1, slot, position, id, flags
+    std::size_t registered = 0;
+    for (const ItemInfo& info : CBasePlayerItem::ItemInfoArray)
+        if (info.iId) registered++;
+    ASSERT_EQ(rows.size(), registered) << "one row per registered weapon, once";
+    const host::RecordedMessage* gun = nullptr;
+    const host::RecordedMessage* charge = nullptr;
+    for (const host::RecordedMessage* row : rows) {
+        if (row->writes.at(0).text == "weapon_testgun") gun = row;
+        if (row->writes.at(0).text == "weapon_testcharge") charge = row;
+    }
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(charge, nullptr);
+    const int expected[] = {NineMm(), 250, 255, 255, 1, 2, kGunId, 0};  // ammo1, max1, ammo2 -1, max2 -1, slot, position, id, flags
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(Byte(gun, i + 1) & 0xFF, expected[i]) << "field " << i + 1;
-    EXPECT_EQ(rows[1]->writes.at(0).text, "weapon_testcharge");
-    EXPECT_EQ(Byte(rows[1], 8), ITEM_FLAG_LIMITINWORLD | ITEM_FLAG_EXHAUSTIBLE);
+    EXPECT_EQ(Byte(charge, 8), ITEM_FLAG_LIMITINWORLD | ITEM_FLAG_EXHAUSTIBLE);
 }
 
 TEST_F(Framework, AHeldAttackFiresOnTheRelativeTimerAfterTheDrawDelay) {
@@ -256,7 +274,7 @@ TEST_F(Framework, AReloadMovesAtMostTheGapAndNeverMoreThanTheReserve) {
         SCOPED_TRACE(testing::Message() << "clip " << c.clip << " reserve " << c.reserve);
         Seconds(2.0f);
         gun->m_iClip = c.clip;
-        alice->m_rgAmmo[1] = c.reserve;
+        alice->m_rgAmmo[NineMm()] = c.reserve;
         Hold(alice, IN_RELOAD);
         RunFrames(2);
         Hold(alice, 0);
@@ -268,7 +286,7 @@ TEST_F(Framework, AReloadMovesAtMostTheGapAndNeverMoreThanTheReserve) {
         }
         Seconds(kGunReloadDelay + 0.05f);
         EXPECT_EQ(gun->m_iClip, c.clipAfter);
-        EXPECT_EQ(alice->m_rgAmmo[1], c.reserveAfter);
+        EXPECT_EQ(alice->m_rgAmmo[NineMm()], c.reserveAfter);
         EXPECT_EQ(gun->m_fInReload, 0);
     }
 }
@@ -284,7 +302,7 @@ TEST_F(Framework, AReloadThatFindsNoReserveAtItsEndStillEnds) {
     RunFrames(2);
     Hold(alice, 0);
     ASSERT_TRUE(gun->m_fInReload);
-    alice->m_rgAmmo[1] = 0;
+    alice->m_rgAmmo[NineMm()] = 0;
     Seconds(kGunReloadDelay + 0.05f);
     EXPECT_EQ(gun->m_fInReload, 0);
     EXPECT_EQ(gun->m_iClip, 4);
@@ -306,7 +324,7 @@ TEST_F(Framework, AnEmptyClipReloadsByItselfAndAnEmptyWeaponSwitchesAway) {
     EXPECT_EQ(gun->m_iClip, 6);
 
     gun->m_iClip = 0;
-    alice->m_rgAmmo[1] = 0;
+    alice->m_rgAmmo[NineMm()] = 0;
     rules_->calls.clear();
     for (int i = 0; i < 20 && rules_->calls.empty(); ++i) RunFrames(1);
     ASSERT_FALSE(rules_->calls.empty());
@@ -320,7 +338,7 @@ TEST_F(Framework, AWeaponOnAbsoluteTimersComparesAgainstTheServerTime) {
     ASSERT_NE(alice, nullptr);
     CTestCharge* charge = static_cast<CTestCharge*>(Give(alice, "weapon_testcharge"));
     ASSERT_NE(charge, nullptr);
-    EXPECT_EQ(alice->m_rgAmmo[2], kChargeDefaultAmmo);
+    EXPECT_EQ(alice->m_rgAmmo[Charges()], kChargeDefaultAmmo);
     EXPECT_EQ(charge->m_iClip, -1) << "no clip";
     EXPECT_NEAR(charge->m_flTimeWeaponIdle, gpGlobals->time + 1.0f, 0.02f) << "idle time on the server clock";
     Seconds(0.6f);
@@ -513,7 +531,7 @@ TEST_F(Framework, APredictingClientGetsTheWeaponRecordsAndTheActiveWeaponInItsCl
     EXPECT_FLOAT_EQ(record.next_primary_attack, -0.001f) << "raised to the floor the client expects";
     EXPECT_EQ(picture->weapons[kChargeId].weapon_id, 0) << "a weapon on absolute timers is not predicted";
     EXPECT_EQ(picture->clientData.active_weapon_id, kGunId);
-    EXPECT_FLOAT_EQ(picture->clientData.user_vec4.x, 1.0f) << "its primary ammunition index";
+    EXPECT_FLOAT_EQ(picture->clientData.user_vec4.x, static_cast<float>(NineMm())) << "its primary ammunition index";
     EXPECT_FLOAT_EQ(picture->clientData.user_vec4.y, 6.0f) << "and the count of it";
     EXPECT_FLOAT_EQ(picture->clientData.user_vec1.x, 6.0f) << "the 9 mm count";
 }
@@ -521,14 +539,14 @@ TEST_F(Framework, APredictingClientGetsTheWeaponRecordsAndTheActiveWeaponInItsCl
 TEST_F(Framework, AWeaponRefusedAtTheCarryLimitLeavesNoBitBehind) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
-    alice->m_rgAmmo[2] = 10;  // the most charges
+    alice->m_rgAmmo[Charges()] = 10;  // the most charges
     CBaseEntity* charge = Place("weapon_testcharge", alice->m_pevSelf->origin);
     ASSERT_NE(charge, nullptr);
     EXPECT_EQ(alice->AddPlayerItem(static_cast<CBasePlayerItem*>(charge)), 0);
     EXPECT_FALSE(alice->m_pevSelf->weapons & (1 << kChargeId));
     EXPECT_EQ(Carried(alice, "weapon_testcharge"), nullptr);
 
-    alice->m_rgAmmo[2] = 0;
+    alice->m_rgAmmo[Charges()] = 0;
     CBasePlayerItem* first = Give(alice, "weapon_testcharge");
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(alice->m_pevSelf->weapons & (1 << kChargeId));

@@ -122,6 +122,10 @@ protected:
     std::vector<std::string> Alerts(int level) const { return server_->Logs().AlertsAt(level); }
     bool Alerted(const std::string& text) const;
     int AmmoIndex(const char* name) const { return CBasePlayer::GetAmmoIndex(name); }
+    // The indices of the test weapons' kinds: after those of the game's own
+    // weapons built in, so looked up rather than assumed.
+    int NineMm() const { return AmmoIndex("9mm"); }
+    int Charges() const { return AmmoIndex("charges"); }
 
     WeaponRules* rules_ = nullptr;
 
