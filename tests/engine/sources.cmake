@@ -31,3 +31,5 @@ target_sources(sorrel_tests PRIVATE engine/chat_host_test.cpp)
 target_sources(sorrel_tests PRIVATE engine/player_cache_test.cpp)
 # The map vote: its close, the won map, the extension, the limits afterwards.
 target_sources(sorrel_tests PRIVATE engine/map_vote_test.cpp)
+# Triggers, relays and the multi-manager through the host.
+target_sources(sorrel_tests PRIVATE engine/triggers_host_test.cpp)
