@@ -126,3 +126,43 @@ public:
     int ObjectCaps() override { return FCAP_ACROSS_TRANSITION | 0x80; }
     void Think() override;
 };
+
+// env_render spawn flags: keep the target's own value.
+constexpr int SF_RENDER_MASKFX = 1;
+constexpr int SF_RENDER_MASKAMT = 2;
+constexpr int SF_RENDER_MASKMODE = 4;
+constexpr int SF_RENDER_MASKCOLOR = 8;
+// trigger_endsection: used only, never touched.
+constexpr int SF_ENDSECTION_USEONLY = 1;
+
+class CRenderFxManager : public CBaseEntity {
+public:
+    void Spawn() override;
+    void Use(CBaseEntity* activator, CBaseEntity* caller, USE_TYPE useType, float value) override;
+};
+
+class CFrictionModifier : public CBaseEntity {
+public:
+    float m_frictionFraction;
+
+    void Spawn() override;
+    void KeyValue(KeyValueData_s* kv) override;
+    // Save table "CFrictionModifier".
+    DECLARE_SAVE_RESTORE();
+    int ObjectCaps() override { return CBaseEntity::ObjectCaps() & ~FCAP_ACROSS_TRANSITION; }
+    SORREL_SAVED_FN void ChangeFriction(CBaseEntity* other);
+};
+
+class CTriggerEndSection : public CBaseTrigger {
+public:
+    void Spawn() override;
+    void KeyValue(KeyValueData_s* kv) override;
+    SORREL_SAVED_FN void EndSectionTouch(CBaseEntity* other);
+    SORREL_SAVED_FN void EndSectionUse(CBaseEntity* activator, CBaseEntity* caller, USE_TYPE useType, float value);
+};
+
+class CTriggerSave : public CBaseTrigger {
+public:
+    void Spawn() override;
+    SORREL_SAVED_FN void SaveTouch(CBaseEntity* other);
+};

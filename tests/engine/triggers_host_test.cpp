@@ -299,5 +299,71 @@ TEST_F(TriggersTest, AMissingMasterIsReportedAndDoesNotLock) {
     EXPECT_TRUE(Saw("Master was null or not a master!"));
 }
 
+TEST_F(TriggersTest, RenderSettingsAreCopiedUnlessTheirFlagKeepsThem) {
+    host::MapBuilder map = Room();
+    map.PointEntity("env_render", Vector(0, 0, 100),
+                    {{"targetname", "paint"}, {"target", "crate"}, {"spawnflags", "9"}, {"renderfx", "3"},
+                     {"renderamt", "120"}, {"rendermode", "5"}, {"rendercolor", "10 20 30"}});
+    map.PointEntity("info_landmark", Vector(-64, 0, 40), {{"targetname", "crate"}, {"renderfx", "7"}, {"rendercolor", "1 2 3"}});
+    map.PointEntity("info_landmark", Vector(64, 0, 40), {{"targetname", "crate"}, {"renderfx", "7"}, {"rendercolor", "1 2 3"}});
+    ASSERT_TRUE(StartMap(map));
+    S().Entries().DispatchUse(Named("paint"), nullptr);
+    const auto crates = S().FindByTargetname("crate");
+    ASSERT_EQ(crates.size(), 2u);
+    for (edict_s* e : crates) {
+        EXPECT_EQ(e->vars.renderfx, 7) << "flag 1 keeps the effect";
+        EXPECT_EQ(e->vars.renderamt, 120.f);
+        EXPECT_EQ(e->vars.rendermode, 5);
+        EXPECT_EQ(e->vars.rendercolor, Vector(1, 2, 3)) << "flag 8 keeps the colour";
+    }
+}
+
+TEST_F(TriggersTest, AFrictionVolumeSetsTheFrictionOfWhatTouchesItButNotOfBouncers) {
+    host::MapBuilder map = Room();
+    Volume(map, "func_friction", {{"modifier", "50"}});
+    map.PointEntity("info_landmark", Vector(-64, 0, 40), {{"targetname", "ball"}});
+    ASSERT_TRUE(StartMap(map));
+    const int slot = Join();
+    StandIn(slot);
+    RunFrames(3);
+    EXPECT_FLOAT_EQ(S().ClientEdict(slot)->vars.friction, 0.5f);
+
+    edict_s* ball = Named("ball");
+    ASSERT_NE(ball, nullptr);
+    ball->vars.solid = SOLID_BBOX;
+    ball->vars.movetype = MOVETYPE_BOUNCE;
+    ball->vars.friction = 0.9f;
+    ball->vars.origin = Vector(128, 64, 40);
+    S().Relink(ball);
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(ball->vars.friction, 0.9f);
+}
+
+TEST_F(TriggersTest, SectionAndAutosaveTriggersAreGoneInDeathmatchAndActOtherwise) {
+    host::MapBuilder map = Room();
+    map.BrushEntity("trigger_autosave", Vector(96, -256, 0), Vector(160, 0, 256), {}, "trigger");
+    map.BrushEntity("trigger_endsection", Vector(96, 0, 0), Vector(160, 256, 256), {{"section", "chapter"}}, "trigger");
+    ASSERT_TRUE(StartMap(map));
+    EXPECT_TRUE(S().FindByClass("trigger_autosave").empty());
+    EXPECT_TRUE(S().FindByClass("trigger_endsection").empty());
+
+    S().Command("deathmatch 0\n");
+    ASSERT_TRUE(StartMap(map));
+    ASSERT_EQ(S().FindByClass("trigger_autosave").size(), 1u);
+    ASSERT_EQ(S().FindByClass("trigger_endsection").size(), 1u);
+    const int slot = Join();
+    S().SetPos(slot, Vector(128, -64, 36), Vector());
+    RunFrames(3);
+    int saves = 0;
+    for (const std::string& c : S().ServerCommands()) saves += c == "autosave\n";
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(S().FindByClass("trigger_autosave").empty());
+    S().SetPos(slot, Vector(128, 64, 36), Vector());
+    RunFrames(3);
+    ASSERT_EQ(R().sections.size(), 1u);
+    EXPECT_EQ(R().sections[0], "chapter");
+    EXPECT_TRUE(S().FindByClass("trigger_endsection").empty());
+}
+
 }  // namespace
 }  // namespace host_test
