@@ -96,3 +96,5 @@ target_sources(sorrel_unit_tests PRIVATE unit/player_cache_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE unit/chat_filters_test.cpp)
 # The limits of a map vote's extension.
 target_sources(sorrel_unit_tests PRIVATE unit/map_vote_test.cpp)
+# The triggers' save tables.
+target_sources(sorrel_unit_tests PRIVATE unit/triggers_save_test.cpp)

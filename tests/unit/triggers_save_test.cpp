@@ -1,0 +1,36 @@
+// The save tables of the triggers and relays: every saved member survives
+// a save and a restore into a fresh object.
+#include <gtest/gtest.h>
+
+#include "entities/triggers.h"
+#include "linked_host.h"
+#include "support/save_round_trip.h"
+
+namespace linked {
+namespace {
+
+template <class T>
+class TriggerSaveTest : public LinkedHostTest {
+protected:
+    void SetUp() override {
+        LinkedHostTest::SetUp();
+        ASSERT_TRUE(StartRoom());
+    }
+};
+
+using SavedTriggers = ::testing::Types<CTriggerRelay, CAutoTrigger, CMultiManager, CTriggerChangeTarget, CFrictionModifier>;
+TYPED_TEST_SUITE(TriggerSaveTest, SavedTriggers);
+
+TYPED_TEST(TriggerSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
+    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
+    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    host_test::FillSaveTable(from, {});
+    host_test::SaveRoundTrip trip;
+    trip.Expect(from, to);
+    EXPECT_FALSE(trip.Damaged());
+}
+
+}  // namespace
+}  // namespace linked
