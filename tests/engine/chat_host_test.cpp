@@ -359,6 +359,11 @@ TEST_F(Chat, AVoteOpensTakesVotesAndReportsTheLeader) {
     S().ClientCommand(a, "say rockthevote");
     EXPECT_EQ(Answers(), std::vector<std::string>{"<SERVER> 0:00 remaining in current vote. \"extend\" is leading "
                                                   "with 2 vote(s). (needs 2 to win with 3 players)\n"});
+    // ... and the next frame's rules think closes it, long before its time.
+    S().Msgs().Clear();
+    RunFrames(2);
+    const std::vector<std::string> closing = Answers();
+    EXPECT_NE(std::find(closing.begin(), closing.end(), "<SERVER> *** We have a winner! ***\n"), closing.end());
 }
 
 // Each count in its own process: the vote opens once per level.
