@@ -64,3 +64,31 @@ public:
 void SendWeaponPickup(CBasePlayer* player, int weaponId);
 // The suit's sentence when the shot emptied the clip and the reserve is dry.
 void WarnWhenOutOfAmmo(CBasePlayerWeapon* weapon);
+
+// ---- Shotgun -------------------------------------------------------------------------------
+class CShotgun : public CBasePlayerWeapon {
+public:
+    float m_flNextReload;  // when a shell insertion started plus its time (saved, not read)
+    int m_iShellModel;
+    unsigned short m_usDoubleFireEvent;
+    unsigned short m_usSingleFireEvent;
+
+    void Spawn() override;
+    void Precache() override;
+    int GetItemInfo(ItemInfo* info) override;
+    int AddToPlayer(CBasePlayer* player) override;
+    int Deploy() override;
+    int iItemSlot() override { return 3; }
+    void PrimaryAttack() override;
+    void SecondaryAttack() override;
+    void Reload() override;
+    void WeaponIdle() override;
+    int UseDecrement() override { return 1; }
+    // Table "CShotgun", after the weapon's.
+    DECLARE_SAVE_RESTORE();
+
+private:
+    // Both barrels share the firing; shells 1 or 2.
+    void Fire(int shells);
+    void PlayPump();
+};

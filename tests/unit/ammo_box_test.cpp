@@ -79,19 +79,19 @@ TEST_F(Ammo, ATakenPickUpRespawnsHiddenAndARefusedOneStays) {
     RunFrames(50);
     const Vector spot = clip->m_pevSelf->origin;
     StepOn(this, S(), alice, spot);
-    EXPECT_EQ(alice->m_rgAmmo[1], 17);
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 17);
     EXPECT_TRUE(clip->m_pevSelf->effects & EF_NODRAW) << "waits to respawn";
     EXPECT_NEAR(clip->m_pevSelf->nextthink, gpGlobals->time + rules_->respawnDelay, 0.05f);
     RunFrames(10);
-    EXPECT_EQ(alice->m_rgAmmo[1], 17) << "no touch while hidden";
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 17) << "no touch while hidden";
     S().SetPos(SlotOf(alice), Vector(-300, 0, 36));
     Seconds(rules_->respawnDelay + 0.2f);
     EXPECT_FALSE(clip->m_pevSelf->effects & EF_NODRAW);
     EXPECT_TRUE(clip->m_pevSelf->effects & EF_MUZZLEFLASH);
 
-    alice->m_rgAmmo[1] = 250;
+    alice->m_rgAmmo[NineMm()] = 250;
     StepOn(this, S(), alice, spot);
-    EXPECT_EQ(alice->m_rgAmmo[1], 250);
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 250);
     EXPECT_FALSE(clip->edict()->free) << "a full player leaves it lying";
     EXPECT_FALSE(clip->m_pevSelf->effects & EF_NODRAW);
 }
@@ -99,13 +99,14 @@ TEST_F(Ammo, ATakenPickUpRespawnsHiddenAndARefusedOneStays) {
 TEST_F(Ammo, AnUnregisteredKindIsRefusedAndRemovedOnlyWhileEverythingIsHandedOut) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
-    CBaseEntity* shells = Place("ammo_buckshot", Vector(200, 0, 40));
+    // A kind no weapon of the build registers: only the test registers it, elsewhere.
+    CBaseEntity* shells = Place("ammo_gaussclip", Vector(200, 0, 40));
     ASSERT_NE(shells, nullptr);
     edict_s* e = shells->edict();
     RunFrames(50);
     StepOn(this, S(), alice, e->vars.origin);
     RunFrames(20);
-    EXPECT_FALSE(e->free) << "no weapon registered \"buckshot\"";
+    EXPECT_FALSE(e->free) << "no weapon registered \"uranium\"";
     gEvilImpulse101 = 1;
     shells->Touch(alice);
     gEvilImpulse101 = 0;
@@ -165,17 +166,17 @@ TEST_F(Box, OnlyALivingPlayerTouchingItOnTheGroundTakesIt) {
     box->GiveAmmo(20, "9mm", 250);
     box->GiveAmmo(4, "nails", 10);  // a kind without a carry limit
     box->Touch(alice);
-    EXPECT_EQ(alice->m_rgAmmo[1], 0) << "still falling";
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 0) << "still falling";
     RunFrames(50);
     ASSERT_TRUE(box->m_pevSelf->flags & FL_ONGROUND);
     alice->m_pevSelf->health = 0;
     box->Touch(alice);
-    EXPECT_EQ(alice->m_rgAmmo[1], 0) << "the dead take nothing";
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 0) << "the dead take nothing";
     alice->m_pevSelf->health = 100;
     box->Touch(nullptr);
     edict_s* e = box->edict();
     box->Touch(alice);
-    EXPECT_EQ(alice->m_rgAmmo[1], 20);
+    EXPECT_EQ(alice->m_rgAmmo[NineMm()], 20);
     EXPECT_TRUE(Alerted("MaxAmmoCarry() doesn't recognize 'nails'!"));
     RunFrames(2);
     EXPECT_TRUE(e->free) << "the unknown kind is cleared with the rest";
@@ -200,7 +201,7 @@ TEST_F(Box, ABoxTakesOneCopyOfAWeaponAndAPlayerTakesWhatHeCan) {
     ASSERT_NE(Give(alice, "weapon_testgun"), nullptr);
     gun->m_iDefaultAmmo = 0;
     gun->m_iClip = 0;
-    alice->m_rgAmmo[1] = 250;
+    alice->m_rgAmmo[NineMm()] = 250;
     edict_s* gunEdict = gun->edict();
     RunFrames(50);
     box->Touch(alice);

@@ -114,7 +114,7 @@ TEST_F(Framework, AWeaponFallsMaterializesAndIsTakenByWalkingOverIt) {
 
     const auto pickups = MessagesTo(alice, "AmmoPickup");
     ASSERT_EQ(pickups.size(), 1u);
-    EXPECT_EQ(Byte(pickups[0], 0), 1);
+    EXPECT_EQ(Byte(pickups[0], 0), NineMm());
     EXPECT_EQ(Byte(pickups[0], 1), 6);
     const auto current = MessagesTo(alice, "CurWeapon");
     ASSERT_FALSE(current.empty());
