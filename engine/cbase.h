@@ -29,6 +29,7 @@ constexpr int FCAP_ACROSS_TRANSITION = 0x02;  // crosses level transitions
 constexpr int FCAP_MUST_SPAWN = 0x04;         // spawned again on restore
 constexpr int FCAP_IMPULSE_USE = 0x08;        // used by a single use press
 constexpr int FCAP_CONTINUOUS_USE = 0x10;     // used while the use key is held
+constexpr int FCAP_ONOFF_USE = 0x20;          // on at the press, off at the release
 constexpr int FCAP_DIRECTIONAL_USE = 0x40;
 constexpr int FCAP_MASTER = 0x80;
 constexpr int FCAP_DONT_SAVE = static_cast<int>(0x80000000u);

@@ -11,3 +11,5 @@ void SetPlayerMovementKeys(CBasePlayer* player);
 // Counts a timer down by the frame time, to no less than floor; a timer at
 // PLAYER_TIMER_OFF stays switched off when offStays is set.
 void CountDownTimer(float& timer, float frameTime, float floor, bool offStays);
+// A train's speed as a whole number; garbage from a map reads as stopped.
+int WholeSpeed(float speed);

@@ -1,6 +1,5 @@
 // Placeholders for the player's callees not written yet: damage
-// and death, protection and ticks, observers, the use key and auto-aim,
-// and the typing camera. Each does
+// and death, protection and ticks, observers and the typing camera. Each does
 // nothing harmful until its real definition replaces it here; the call
 // sites are final.
 #include "player/player.h"
@@ -54,17 +53,6 @@ void CBasePlayer::CheckTimeBasedDamage() {}
 void CBasePlayer::PackDeadPlayerItems() {}
 void CBasePlayer::AddPoints(int, int) {}
 void CBasePlayer::AddPointsToTeam(int, int) {}
-
-// ---- use key and auto-aim ------------------------------------------------------------------
-void CBasePlayer::PlayerUse() {}
-void CBasePlayer::ResetAutoaim() {}
-// Until the auto-aim: the plain view direction, as with sv_aim 0; the
-// vectors of the view are left made for the weapon's spread.
-Vector CBasePlayer::GetAutoaimVector(float) {
-    m_fAutoAimOnTarget = 0;
-    UTIL_MakeVectors(m_pevSelf->v_angle + m_pevSelf->punchangle);
-    return gpGlobals->forward;
-}
 
 // ---- the typing camera --------------------------------------------------------------------
 void SRL_StartTypingCamera(CBasePlayer*) {}

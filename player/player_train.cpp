@@ -2,6 +2,7 @@
 // back presses to the train the player stands on, and keeps the train HUD
 // state.
 #include "player/player.h"
+#include "player/player_internal.h"
 
 #include <cmath>
 
@@ -9,7 +10,8 @@ namespace {
 
 constexpr float kControlsReach = 38.0f;  // a train's controls are found this far below the origin
 
-// A train's speed as a whole number; garbage from a map reads as stopped.
+}  // namespace
+
 int WholeSpeed(float speed) {
     constexpr float kLimit = 1.0e6f;
     if (!std::isfinite(speed)) return 0;
@@ -17,8 +19,6 @@ int WholeSpeed(float speed) {
     if (speed < -kLimit) return static_cast<int>(-kLimit);
     return static_cast<int>(speed);
 }
-
-}  // namespace
 
 int TrainSpeed(int speed, int maxSpeed) {
     if (speed < 0) return TRAIN_BACK;

@@ -1,6 +1,5 @@
 // Placeholders for the deathmatch rules' callees not written yet:
-// voice routing, the mines, the published variables of
-// the guns and switches, the spawn equipment. Each does nothing harmful
+// voice routing, the spectator return and the mines. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.
 #include "rules/multiplay_placeholders.h"
 
@@ -31,11 +30,3 @@ void RulesObserverSetMode(CBasePlayer*, int) {}
 void DeactivateSatchels(CBasePlayer*) {}
 void DeactivateTrips(CBasePlayer*) {}
 void DeactivateSnarkTrips(CBasePlayer*) {}
-
-// ---- the published variables -------------------------------------------------------
-void CKestrelMultiplay::SRL_UpdateGuns() {}
-void CKestrelMultiplay::SRL_UpdateMods() {}
-
-// ---- spawn equipment -------------------------------------------------------------
-void CKestrelMultiplay::SRL_GiveGunsAndAmmo(CBasePlayer*) {}
-void CKestrelMultiplay::SRL_GiveItems(CBasePlayer*) {}

@@ -18,20 +18,36 @@ constexpr int kProtectedRenderFx = 16;
 constexpr float kProtectedRenderAmount = 255;
 }  // namespace
 
-// The spectator return and the map's equipment come with the equipment
-// work; this spawn gives the suit, clears a pending ban and restores the
-// player from the cache at the first spawn of a connection, and starts the
-// spawn effect.
+// The suit; at the first spawn of a connection the pending ban is cleared
+// and the player restored from the cache (a cached spectator goes back to
+// watching); then the map's equipment entities, or the configured guns and
+// ammunition when the map has none; then the items and the spawn effect.
 void CKestrelMultiplay::PlayerSpawn(CBasePlayer* player) {
     if (!player) return;
-    player->m_pevSelf->weapons |= PLAYER_SUIT_BIT;
+    entvars_s* vars = player->m_pevSelf;
+    vars->weapons |= PLAYER_SUIT_BIT;
+    bool equip = true;
     if (!player->m_fSpawnedOnce) {
         player->m_fSpawnedOnce = 1;
         player->m_fBanPending = 0;
         UTIL_SaveRestorePlayer(player, 0, 0);
-        if (player->m_pevSelf->user_int1 != 0) RulesStartSpectator(player);
+        if (vars->user_int1 != 0) {
+            // The spectator start may leave him playing (no observer mode).
+            RulesStartSpectator(player);
+            if (vars->user_int1 != 0) {
+                SERVER_PRINT("Spawned player into spectator mode.\n");
+                equip = false;
+            }
+        }
     }
-    SRL_GiveGunsAndAmmo(player);
+    if (vars->user_int1 == 0) {
+        CBaseEntity* equipment = nullptr;
+        while ((equipment = UTIL_FindEntityByClassname(equipment, "game_player_equip")) != nullptr) {
+            equipment->Touch(player);
+            equip = false;
+        }
+    }
+    if (equip) SRL_GiveGunsAndAmmo(player);
     SRL_GiveItems(player);
     SRL_PlayerSpawn(player);
 }
