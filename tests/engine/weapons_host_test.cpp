@@ -124,6 +124,8 @@ TEST_F(WeaponsThroughHost, WithoutCheatsTheDeveloperImpulsesDoNothing) {
 
 TEST_F(WeaponsThroughHost, WithCheatsTheSilenceImpulseTogglesAndEverythingIsHandedOut) {
     S().Command("sv_cheats 1");
+    // No spawn ammunition: refused at the spawn, it would lie at the start.
+    S().Command("sr_ammo \"\"");
     ASSERT_TRUE(StartRoom());
     const int slot = Join();
     SendImpulse(slot, 105);

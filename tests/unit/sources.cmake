@@ -84,6 +84,7 @@ target_sources(sorrel_unit_tests PRIVATE
   unit/srl_util_test.cpp
   unit/deathmatch_answers_test.cpp
   unit/spawn_equipment_test.cpp
+  unit/use_aim_test.cpp
 )
 # Runes: point learning, random kinds, pick-up rules.
 target_sources(sorrel_unit_tests PRIVATE unit/runes_test.cpp)
