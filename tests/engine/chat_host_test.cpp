@@ -485,11 +485,13 @@ TEST_F(Chat, UnknownCommandsAreAnsweredWithAtMost127CharactersOfTheCommand) {
 TEST_F(Chat, FovAndGiveNeedCheats) {
     StartArena();
     const int a = Join("alice");
+    // The spawn's own clips lie at the start while no weapon takes 9 mm.
+    const size_t clips = S().FindByClass("ammo_9mmclip").size();
     S().ClientCommand(a, "fov 50");
     S().ClientCommand(a, "fov");
     S().ClientCommand(a, "give ammo_9mmclip");
     RunFrames(2);
-    EXPECT_TRUE(S().FindByClass("ammo_9mmclip").empty()) << "nothing is given without cheats";
+    EXPECT_EQ(S().FindByClass("ammo_9mmclip").size(), clips) << "nothing is given without cheats";
     EXPECT_EQ(S().ClientPrints(a), (std::vector<std::string>{"\"fov\" is \"0\"\n", "\"fov\" is \"0\"\n"}));
 }
 
@@ -500,9 +502,10 @@ TEST_F(Chat, WithCheatsFovIsSetAndGiveCreatesTheItem) {
     S().ClientCommand(a, "fov 50");
     S().ClientCommand(a, "fov");
     EXPECT_EQ(S().ClientPrints(a), std::vector<std::string>{"\"fov\" is \"50\"\n"});
+    const size_t clips = S().FindByClass("ammo_9mmclip").size();  // the spawn's own, lying at the start
     S().ClientCommand(a, "give ammo_9mmclip");
     RunFrames(2);
-    EXPECT_EQ(S().FindByClass("ammo_9mmclip").size(), 1u) << "the clip was given";
+    EXPECT_EQ(S().FindByClass("ammo_9mmclip").size(), clips + 1) << "the clip was given";
     const int players = static_cast<int>(S().FindByClass("player").size());
     const int worlds = static_cast<int>(S().FindByClass("worldspawn").size());
     S().ClientCommand(a, "give player");
