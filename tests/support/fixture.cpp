@@ -26,6 +26,10 @@ host::MapBuilder HostTest::Room() {
 bool HostTest::StartRoom() { return StartMap(Room()); }
 
 bool HostTest::StartMap(const host::MapBuilder& map, const std::string& name) {
+    if (!keepSpawnEquipment_) {
+        server_->Command("sr_guns \"\"");
+        server_->Command("sr_ammo \"\"");
+    }
     return server_->StartMapText(name, map.Text());
 }
 

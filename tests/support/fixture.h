@@ -35,8 +35,11 @@ protected:
     host::Runtime& R() { return server_->Internals(); }
 
     // Starts Room(), or a map a test built from it. ASSERT on the answer.
+    // Players spawn empty-handed (the spawn lists "sr_guns" and "sr_ammo"
+    // emptied first) unless the test keeps the spawn equipment.
     bool StartRoom();
     bool StartMap(const host::MapBuilder& map, const std::string& name = "testroom");
+    bool keepSpawnEquipment_ = false;
 
     void RunFrames(int frames) { server_->RunFrames(frames); }
     // Spawns an entity as the level start does; null when unknown or removed.
