@@ -166,3 +166,35 @@ public:
     void Spawn() override;
     SORREL_SAVED_FN void SaveTouch(CBaseEntity* other);
 };
+
+// trigger_camera spawn flags.
+constexpr int SF_CAMERA_PLAYER_POSITION = 1;
+constexpr int SF_CAMERA_PLAYER_TARGET = 2;
+constexpr int SF_CAMERA_PLAYER_TAKECONTROL = 4;
+
+class CTriggerCamera : public CBaseDelay {
+public:
+    EHANDLE m_hPlayer;
+    EHANDLE m_hTarget;
+    edict_s* m_pentPath;
+    string_t m_sPath;
+    float m_flWait;
+    float m_flReturnTime;
+    float m_flStopTime;
+    float m_moveDistance;
+    float m_targetSpeed;
+    float m_initialSpeed;
+    float m_acceleration;
+    float m_deceleration;
+    int m_state;
+
+    void Spawn() override;
+    void KeyValue(KeyValueData_s* kv) override;
+    // Save table "CTriggerCamera".
+    DECLARE_SAVE_RESTORE();
+    int ObjectCaps() override { return CBaseDelay::ObjectCaps() & ~FCAP_ACROSS_TRANSITION; }
+    void Use(CBaseEntity* activator, CBaseEntity* caller, USE_TYPE useType, float value) override;
+
+    SORREL_SAVED_FN void FollowTarget();
+    void Move();
+};

@@ -365,5 +365,46 @@ TEST_F(TriggersTest, SectionAndAutosaveTriggersAreGoneInDeathmatchAndActOtherwis
     EXPECT_TRUE(S().FindByClass("trigger_endsection").empty());
 }
 
+TEST_F(TriggersTest, ACameraTakesThePlayersViewForItsWaitAndGivesItBack) {
+    host::MapBuilder map = Room();
+    map.PointEntity("trigger_camera", Vector(-128, 0, 100),
+                    {{"targetname", "cam"}, {"target", "crate"}, {"wait", "1"}, {"spawnflags", "4"}});
+    map.PointEntity("trigger_camera", Vector(-128, 0, 100), {{"targetname", "blind"}, {"wait", "1"}});
+    map.PointEntity("info_landmark", Vector(128, 128, 40), {{"targetname", "crate"}});
+    ASSERT_TRUE(StartMap(map));
+    // Used with nobody in slot 1, the camera does nothing.
+    S().Entries().DispatchUse(Named("cam"), nullptr);
+    RunFrames(2);
+    const int slot = Join();
+    // The views set from here on (joining sets the player's own).
+    const size_t joined = R().calls.size();
+    auto views = [&]() {
+        std::vector<std::pair<int, int>> out;
+        for (size_t i = joined; i < R().calls.size(); ++i) {
+            const host::CallRecord& c = R().calls[i];
+            if (c.name == "SetView") out.push_back({static_cast<int>(c.args[0]), static_cast<int>(c.args[1])});
+        }
+        return out;
+    };
+
+    edict_s* cam = Named("cam");
+    S().Entries().DispatchUse(cam, S().ClientEdict(slot));
+    RunFrames(2);
+    const std::vector<std::pair<int, int>> on = {{slot, Number(cam)}};
+    EXPECT_EQ(views(), on);
+    EXPECT_TRUE(S().ClientEdict(slot)->vars.flags & FL_FROZEN) << "flag 4 takes control";
+    EXPECT_GT(cam->vars.avelocity.y, 0.f) << "it turns toward its target, to the left";
+    EXPECT_GT(cam->vars.avelocity.x, 0.f) << "and down (the pitch grows downward)";
+    S().RunSeconds(1.2f);
+    const std::vector<std::pair<int, int>> back = {{slot, Number(cam)}, {slot, slot}};
+    EXPECT_EQ(views(), back);
+    EXPECT_FALSE(S().ClientEdict(slot)->vars.flags & FL_FROZEN);
+
+    // Without a target nothing is shown, and a later use may try again.
+    S().Entries().DispatchUse(Named("blind"), S().ClientEdict(slot));
+    RunFrames(2);
+    EXPECT_EQ(views(), back);
+}
+
 }  // namespace
 }  // namespace host_test

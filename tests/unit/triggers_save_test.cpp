@@ -18,7 +18,8 @@ protected:
     }
 };
 
-using SavedTriggers = ::testing::Types<CTriggerRelay, CAutoTrigger, CMultiManager, CTriggerChangeTarget, CFrictionModifier>;
+using SavedTriggers = ::testing::Types<CTriggerRelay, CAutoTrigger, CMultiManager, CTriggerChangeTarget, CFrictionModifier,
+                                     CTriggerCamera>;
 TYPED_TEST_SUITE(TriggerSaveTest, SavedTriggers);
 
 TYPED_TEST(TriggerSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
@@ -26,7 +27,10 @@ TYPED_TEST(TriggerSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
     TypeParam* to = GetClassPtr<TypeParam>(nullptr);
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
-    host_test::FillSaveTable(from, {});
+    // Entities for the tables that keep references.
+    CBaseEntity* others[] = {GetClassPtr<CTriggerRelay>(nullptr), GetClassPtr<CTriggerRelay>(nullptr),
+                             GetClassPtr<CTriggerRelay>(nullptr)};
+    host_test::FillSaveTable(from, {others[0], others[1], others[2]});
     host_test::SaveRoundTrip trip;
     trip.Expect(from, to);
     EXPECT_FALSE(trip.Damaged());
