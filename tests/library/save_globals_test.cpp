@@ -11,7 +11,7 @@
 
 #include "common/const.h"
 #include "host/saved_game.h"
-#include "tests/engine/save_support.h"
+#include "tests/library/save_support.h"
 
 namespace host_test {
 namespace {

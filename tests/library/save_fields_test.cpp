@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/const.h"
-#include "tests/engine/save_support.h"
+#include "tests/library/save_support.h"
 
 namespace host_test {
 namespace {

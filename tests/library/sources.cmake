@@ -1,0 +1,35 @@
+target_sources(sorrel_tests PRIVATE library/binding_test.cpp library/keyvalue_test.cpp library/dispatch_test.cpp
+  library/util_soundent_test.cpp)
+target_sources(sorrel_tests PRIVATE library/startup_test.cpp)
+target_sources(sorrel_tests PRIVATE library/save_fields_test.cpp library/save_entities_test.cpp
+  library/save_globals_test.cpp library/save_damage_test.cpp library/save_hostile_test.cpp)
+# The rules at level start (script, choice, replacement).
+target_sources(sorrel_tests PRIVATE library/rules_level_test.cpp)
+# The client and frame hooks through the host.
+target_sources(sorrel_tests PRIVATE library/client_hooks_test.cpp)
+target_sources(sorrel_tests PRIVATE library/world_start_test.cpp library/world_keys_test.cpp
+  library/world_decal_test.cpp)
+target_sources(sorrel_tests PRIVATE library/player_host_test.cpp)
+# The movement code driving a player across the movement course.
+target_sources(sorrel_tests PRIVATE library/movement_host_test.cpp)
+# The deathmatch rules: joining, leaving, limits, intermission, level change.
+target_sources(sorrel_tests PRIVATE library/deathmatch_host_test.cpp)
+# The host's bots steering real players.
+target_sources(sorrel_tests PRIVATE library/bots_test.cpp)
+# Weapons, ammunition, boxes and impulses through the loaded library.
+target_sources(sorrel_tests PRIVATE library/weapons_host_test.cpp)
+# The firearms through the loaded library; the shared random numbers of the
+# module's own source give the spread the client predicts.
+target_sources(sorrel_tests PRIVATE library/pistols_host_test.cpp library/shotgun_host_test.cpp ${PROJECT_SOURCE_DIR}/engine/util_random.cpp)
+# The bundled deathmatch maps and map cycle.
+target_sources(sorrel_tests PRIVATE library/bundled_maps_test.cpp)
+# The map cycle: order, bounds, bad files.
+target_sources(sorrel_tests PRIVATE library/map_cycle_test.cpp)
+# Chat, the chat words and the client's commands.
+target_sources(sorrel_tests PRIVATE library/chat_host_test.cpp)
+# The player cache across reconnects.
+target_sources(sorrel_tests PRIVATE library/player_cache_test.cpp)
+# The map vote: its close, the won map, the extension, the limits afterwards.
+target_sources(sorrel_tests PRIVATE library/map_vote_test.cpp)
+# Triggers, relays and the multi-manager through the host.
+target_sources(sorrel_tests PRIVATE library/triggers_host_test.cpp)
