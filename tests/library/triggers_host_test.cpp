@@ -406,5 +406,37 @@ TEST_F(TriggersTest, ACameraTakesThePlayersViewForItsWaitAndGivesItBack) {
     EXPECT_EQ(views(), back);
 }
 
+TEST_F(TriggersTest, AFireAndDieWaitsForTheRestoreThenFiresOnce) {
+    host::MapBuilder map = Room();
+    map.PointEntity("trigger_relay", Vector(0, 0, 100), {{"targetname", "relay"}});
+    ASSERT_TRUE(StartMap(map));
+    ASSERT_NE(Spawn("fireanddie", {{"target", "relay"}, {"delay", "0.5"}}), nullptr);
+    S().RunSeconds(1.f);
+    EXPECT_EQ(Fired("relay"), 0) << "its wait starts with the restore";
+    ASSERT_TRUE(S().Save("carried"));
+    ASSERT_TRUE(S().Load("carried"));
+    S().RunSeconds(0.7f);
+    EXPECT_EQ(Fired("relay"), 0) << "its delay also delays the firing itself";
+    EXPECT_TRUE(S().FindByClass("fireanddie").empty()) << "gone after its wait";
+    S().RunSeconds(0.5f);
+    EXPECT_EQ(Fired("relay"), 1);
+}
+
+TEST_F(TriggersTest, AManagerSavedMidRunFiresTheRestAfterTheLoad) {
+    host::MapBuilder map = Room();
+    map.PointEntity("multi_manager", Vector(0, 0, 100), {{"targetname", "mm"}, {"early", "0.2"}, {"late", "1.5"}});
+    map.PointEntity("trigger_relay", Vector(0, 0, 100), {{"targetname", "early"}});
+    map.PointEntity("trigger_relay", Vector(0, 0, 100), {{"targetname", "late"}});
+    ASSERT_TRUE(StartMap(map));
+    S().Entries().DispatchUse(Named("mm"), nullptr);
+    S().RunSeconds(0.5f);
+    ASSERT_EQ(Fired("early"), 1);
+    ASSERT_TRUE(S().Save("midrun"));
+    ASSERT_TRUE(S().Load("midrun"));
+    S().RunSeconds(1.5f);
+    EXPECT_EQ(Fired("early"), 1) << "not fired again";
+    EXPECT_EQ(Fired("late"), 1);
+}
+
 }  // namespace
 }  // namespace host_test
