@@ -9,11 +9,13 @@
 
 #include "common/const.h"
 #include "support/fixture.h"
+#include "support/with_game_dir.h"
 
 namespace host_test {
 namespace {
 
-class TriggersTest : public HostTest {
+// Saved games go to a throw-away game directory.
+class TriggersTest : public WithGameDir<HostTest> {
 protected:
     // A trigger volume across the room east of the start, x 96..160.
     static void Volume(host::MapBuilder& map, const std::string& className, const Keys& keys) {
