@@ -92,3 +92,24 @@ private:
     void Fire(int shells);
     void PlayPump();
 };
+
+// ---- Submachine gun ------------------------------------------------------------------------
+class CMP5 : public CBasePlayerWeapon {
+public:
+    int m_iShellModel;
+    unsigned short m_usFireEvent;
+    unsigned short m_usGrenadeEvent;
+
+    void Spawn() override;
+    void Precache() override;
+    int GetItemInfo(ItemInfo* info) override;
+    int AddToPlayer(CBasePlayer* player) override;
+    int Deploy() override;
+    int iItemSlot() override { return 3; }
+    int SecondaryAmmoIndex() override { return m_iSecondaryAmmoType; }
+    void PrimaryAttack() override;
+    void SecondaryAttack() override;
+    void Reload() override;
+    void WeaponIdle() override;
+    int UseDecrement() override { return 1; }
+};

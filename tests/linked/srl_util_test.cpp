@@ -238,8 +238,12 @@ TEST_F(Helpers, TheSpawnerMakesOnlyListedClassesAndRewritesAliasesInTheCallersTe
     EXPECT_EQ(S().FindByClass("ammo_glockclip")[0]->vars.angles.y, 90.0f);
 
     char rifle[64] = "weapon_9mmAR";
-    EXPECT_EQ(SRLUTIL_SpawnItem(rifle, sizeof(rifle), Vector(60, 50, 40), Vector(0, 0, 0)), 0);
+    EXPECT_EQ(SRLUTIL_SpawnItem(rifle, sizeof(rifle), Vector(60, 50, 40), Vector(0, 0, 0)), 1);
     EXPECT_STREQ(rifle, "weapon_mp5");
+    EXPECT_EQ(S().FindByClass("weapon_9mmAR").size(), 1u) << "the gun takes its first name back";
+
+    char cannon[64] = "weapon_gauss";
+    EXPECT_EQ(SRLUTIL_SpawnItem(cannon, sizeof(cannon), Vector(60, 80, 40), Vector(0, 0, 0)), 0);
     EXPECT_TRUE(S().Logs().Saw("CBaseEntity::Create returned NULL!")) << "listed, but not in this build";
 
     // An alias longer than the caller's buffer is cut there; the spawn goes by the whole alias.
