@@ -173,3 +173,6 @@ constexpr int IN_MOVERIGHT = 0x400;
 constexpr int IN_ATTACK2 = 0x800;
 constexpr int IN_RELOAD = 0x2000;
 constexpr int IN_SCORE = 0x8000;
+
+// Light styles the engine keeps: 0..MAX_LIGHTSTYLES - 1.
+constexpr int MAX_LIGHTSTYLES = 64;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/edict.h"
+#include "common/const.h"
 #include "common/engine_api.h"
 #include "common/entry_api.h"
 #include "console.h"
@@ -205,7 +206,7 @@ public:
     std::vector<CallRecord> calls;
     std::vector<std::string> sections;      // EndSection
     std::vector<std::string> deltaEncoders;  // AddDeltaEncoder names
-    std::array<std::string, 64> lightStyles;
+    std::array<std::string, MAX_LIGHTSTYLES> lightStyles;
     std::map<std::string, int> extraDecals;  // test-set decal indices
     // The one visible and audible set every point answers: every
     // entity but those a test marked out ("vis N off", Server::SetVisible).

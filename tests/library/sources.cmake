@@ -35,3 +35,5 @@ target_sources(sorrel_tests PRIVATE library/map_vote_test.cpp)
 target_sources(sorrel_tests PRIVATE library/triggers_host_test.cpp)
 # The spawn equipment and the published gun and switch masks through the host.
 target_sources(sorrel_tests PRIVATE library/spawn_equipment_host_test.cpp)
+# Lights and the sun through the host.
+target_sources(sorrel_tests PRIVATE library/lights_host_test.cpp)
