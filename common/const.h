@@ -104,9 +104,13 @@ constexpr int SVC_DIRECTOR = 51;
 
 // Temporary effects: the first byte of an SVC_TEMPENTITY message.
 constexpr int TE_BEAMPOINTS = 0;
+constexpr int TE_EXPLOSION = 3;
+constexpr int TE_EXPLFLAG_NONE = 0;  // the explosion's flags byte
+constexpr int TE_SMOKE = 5;
 constexpr int TE_TRACER = 6;
 constexpr int TE_SPARKS = 9;
 constexpr int TE_BSPDECAL = 13;
+constexpr int TE_BEAMTORUS = 19;
 constexpr int TE_TEXTMESSAGE = 29;
 constexpr int TE_BLOODSTREAM = 101;
 constexpr int TE_DECAL = 104;
@@ -120,6 +124,7 @@ constexpr int TE_BLOODSPRITE = 115;
 constexpr int TE_WORLDDECAL = 116;
 constexpr int TE_WORLDDECALHIGH = 117;
 constexpr int TE_DECALHIGH = 118;
+constexpr int TE_KILLPLAYERATTACHMENTS = 125;
 
 // Alert levels of ConsoleMessage.
 constexpr int at_console = 1;

@@ -106,13 +106,13 @@ TEST_F(Kills, AFairKillScoresAndIsAnnouncedAndLogged) {
     EXPECT_EQ(v->writes.at(2).ivalue, 1);
     EXPECT_EQ(k->writes.at(0).ivalue, alice->entindex());
     EXPECT_EQ(k->writes.at(1).ivalue, 1);
-    // The spectators' kill event.
+    // The spectators' kill event (the take-damage event goes the same way).
     bool event = false;
     for (const host::RecordedMessage& m : S().Msgs().All())
         if (m.name.empty() && m.type == SVC_DIRECTOR && m.dest == MSG_SPEC)
-            event = m.writes.size() == 5 && m.writes[0].ivalue == 9 && m.writes[1].ivalue == 2 &&
+            event = event || (m.writes.size() == 5 && m.writes[0].ivalue == 9 && m.writes[1].ivalue == 2 &&
                     m.writes[2].ivalue == bob->entindex() && m.writes[3].ivalue == alice->entindex() &&
-                    m.writes[4].ivalue == 39;
+                    m.writes[4].ivalue == 39);
     EXPECT_TRUE(event);
 }
 
@@ -301,7 +301,11 @@ TEST_F(Kills, TheDeadComeBackByThemselvesUnderForcedRespawn) {
     CBasePlayer* bob = Join("bob", "NET_0:1:22");
     Kill(bob, alice);
     EXPECT_FALSE(bob->IsAlive());
-    S().RunSeconds(6);
+    // The death animation runs first (at most 120 think frames), then the
+    // body waits 5 s as respawnable.
+    S().RunSeconds(4);
+    EXPECT_FALSE(bob->IsAlive()) << "not before the delay";
+    S().RunSeconds(4);
     EXPECT_TRUE(bob->IsAlive());
     EXPECT_EQ(bob->m_pevSelf->health, 100);
 }

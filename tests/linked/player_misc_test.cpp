@@ -101,6 +101,11 @@ TEST_F(Operations, ABarnacleBiteKillsThroughArmour) {
     CBaseEntity* barnacle = NewPoint("test_barnacle", Vector(0, 0, 200));
     EXPECT_TRUE(p_->FBecomeProne());
     EXPECT_EQ(p_->m_afPhysicsFlags & PFLAG_ONBARNACLE, PFLAG_ONBARNACLE);
+    // The bite is health + armour: the armour takes its part (50 / 0.5 of
+    // the 150) and is gone, the second bite kills.
+    p_->BarnacleVictimBitten(barnacle->m_pevSelf);
+    EXPECT_EQ(v->armorvalue, 0);
+    EXPECT_EQ(v->health, 50);
     p_->BarnacleVictimBitten(barnacle->m_pevSelf);
     EXPECT_LE(v->health, 0);
     EXPECT_EQ(p_->m_bitsDamageType & (DMG_SLASH | DMG_ALWAYSGIB), DMG_SLASH | DMG_ALWAYSGIB);

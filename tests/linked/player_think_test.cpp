@@ -160,17 +160,17 @@ struct FallCase {
     float speed;
     int waterType;
     float health;
-    float damage;  // expected
+    float damage;  // expected: whole points, the fraction of the fall damage is dropped
     bool splat;
 };
 
 TEST_F(Think, LandingHurtsOnlyAboveTheSafeSpeedAndNeverInWater) {
     const FallCase cases[] = {
-        {600, CONTENTS_EMPTY, 100, 20 * 100.0f / 444, false},
+        {600, CONTENTS_EMPTY, 100, 4, false},  // 20 x 100 / 444 = 4.5
         {500, CONTENTS_EMPTY, 100, 0, false},
         {580, CONTENTS_EMPTY, 100, 0, false},
         {2000, CONTENTS_WATER, 100, 0, false},
-        {700, CONTENTS_EMPTY, 5, 120 * 100.0f / 444, true},  // more than the health: the body splats
+        {700, CONTENTS_EMPTY, 5, 27, true},  // 120 x 100 / 444 = 27.03, more than the health: the body splats
     };
     for (const FallCase& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -186,7 +186,13 @@ TEST_F(Think, LandingHurtsOnlyAboveTheSafeSpeedAndNeverInWater) {
         for (const auto& s : SoundsOf(p_->edict()))
             if (s.sample == "common/bodysplat.wav" && s.channel == CHAN_ITEM) splat = true;
         EXPECT_EQ(splat, c.splat);
-        EXPECT_EQ(p_->m_flFallVelocity, 0) << "landed";
+        if (c.splat) {
+            // The dead body is thrown off the ground and keeps falling.
+            EXPECT_EQ(v_->deadflag, DEAD_DYING);
+            EXPECT_EQ(v_->flags & FL_ONGROUND, 0);
+        } else {
+            EXPECT_EQ(p_->m_flFallVelocity, 0) << "landed";
+        }
     }
 }
 
