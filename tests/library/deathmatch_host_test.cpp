@@ -416,6 +416,7 @@ TEST_F(Runes, TheFirstSpawnMakesTheRunesHiddenAtTheFirstStart) {
 // catches it before it ever shows.
 TEST_F(Runes, ARuneIsCaughtGivesItsLookAndTextEndsAndComesBack) {
     S().Command("sr_spawnkilltime 0");
+    S().Command("sr_guns \"\"");  // no crowbar picked up at the spawn: the one pick-up sound is the rune's
     StartCell();
     S().ClearSounds();
     const int a = Join("alice");

@@ -20,7 +20,8 @@ protected:
     }
     int Join(const char* name = "alice") {
         const int slot = S().AddClient(name);
-        RunFrames(2);
+        // A deathmatch spawn draws the crowbar: impulses wait out its draw delay.
+        RunFrames(60);
         return slot;
     }
     void SendImpulse(int slot, int impulse, const Vector& view = Vector(0, 0, 0)) {
@@ -51,8 +52,10 @@ TEST_F(WeaponsThroughHost, TheLevelStartPrecachesTheAmmunitionAndTheSharedEffect
         EXPECT_TRUE(Precached("model", model)) << model;
     for (const char* sound : {"items/9mmclip1.wav", "weapons/bullet_hit2.wav", "fvox/alert.wav"})
         EXPECT_TRUE(Precached("sound", sound)) << sound;
-    EXPECT_FALSE(Precached("model", "models/w_weaponbox.mdl")) << "single play has no weapon boxes";
-    EXPECT_TRUE(Saw("NULL Ent in UTIL_PrecacheOtherWeapon")) << "no weapon of the game is built in yet";
+    // Single play registers no "weaponbox"; the crowbar precaches its model for its thrown box.
+    EXPECT_TRUE(Precached("model", "models/w_weaponbox.mdl"));
+    EXPECT_TRUE(Precached("model", "models/v_crowbar.mdl"));
+    EXPECT_TRUE(Saw("NULL Ent in UTIL_PrecacheOtherWeapon")) << "most weapons of the game are not built in yet";
 }
 
 TEST_F(WeaponsThroughHost, EveryModelAndSpriteTheLevelStartPrecachesIsInTheGameDirectory) {

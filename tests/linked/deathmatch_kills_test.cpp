@@ -23,6 +23,8 @@ protected:
     void SetUp() override {
         LinkedHostTest::SetUp();
         S().Command("deathmatch 1");
+        // Empty hands: the kill lines below name what is in the killer's hand.
+        S().Command("sr_guns \"\"");
     }
     void StartArena() {
         host::MapBuilder map;

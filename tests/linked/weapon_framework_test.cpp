@@ -29,6 +29,8 @@ TEST_F(Framework, TheLevelStartRegistersEachWeaponAndItsAmmunitionInOrder) {
     // Each row of the table is its weapon's own id or empty (a weapon not built in).
     for (int id = 0; id < MAX_WEAPONS; ++id)
         EXPECT_TRUE(CBasePlayerItem::ItemInfoArray[id].iId == 0 || CBasePlayerItem::ItemInfoArray[id].iId == id) << id;
+    EXPECT_STREQ(CBasePlayerItem::ItemInfoArray[WEAPON_CROWBAR].pszName, "weapon_crowbar");
+    EXPECT_EQ(CBasePlayerItem::ItemInfoArray[WEAPON_CROWBAR].iMaxClip, -1);
 
     // The test weapons register after the level's own: "charges" is the last name given out.
     EXPECT_EQ(giAmmoIndex, Charges());

@@ -144,6 +144,9 @@ int WeaponRules::GetNextBestWeapon(CBasePlayer* player, CBasePlayerItem* current
 
 void WeaponsHost::SetUp() {
     LinkedHostTest::SetUp();
+    // The test weapons are the only ones carried: no spawn equipment.
+    S().Command("sr_guns \"\"");
+    S().Command("sr_ammo \"\"");
     gGunCalls = WeaponCalls{};
     gChargeCalls = WeaponCalls{};
     host::MapBuilder map;
