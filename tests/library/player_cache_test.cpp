@@ -34,7 +34,8 @@ protected:
     void Suicide(int slot, int times) {
         for (int i = 0; i < times; ++i) {
             S().ClientCommand(slot, "kill");
-            S().RunSeconds(6);
+            // The death animation, then five seconds to the forced respawn.
+            S().RunSeconds(8);
         }
     }
     void Leave(int slot) {
