@@ -18,6 +18,12 @@ constexpr float kStand = 36.f;  // origin above the floor of a standing player
 
 class BotsTest : public HostTest {
 protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        // No spawn equipment: these tests hand out what they need.
+        S().Command("sr_guns \"\"");
+        S().Command("sr_ammo \"\"");
+    }
     // Connects a client (a bot or one that stands still), lets it spawn, then
     // puts it where the test wants it: away from the spawn spot, so that the
     // next one spawns in a free place.

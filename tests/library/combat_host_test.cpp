@@ -19,6 +19,9 @@ protected:
         S().Command("deathmatch 1");
         S().Command("sr_spawnkilltime 0");
         S().Command("mp_forcerespawn 0");
+        // The crowbar alone, in hand.
+        S().Command("sr_guns crowbar");
+        S().Command("sr_ammo \"\"");
         // No runes: a caught one would change the blows and the throw.
         for (const char* rune : {"cbar", "gren", "357", "health", "armor", "shotty"})
             S().Command(std::string("sr_rune_") + rune + " 0");
@@ -242,12 +245,14 @@ TEST_F(Combat, WithForcedRespawnTheDeadComeBackFiveSecondsAfterBecomingRespawnab
 namespace host_test {
 namespace {
 
-// Six host bots on a bundled deathmatch map with their spawn crowbars: they
+// Six host bots on a bundled deathmatch map with their spawn weapons: they
 // kill each other with the deathmatch kill lines, one of them reaches the
 // frag limit, the intermission shows and the level changes.
 TEST_F(Combat, SixBotsOnABundledMapPlayToTheFragLimitAndTheLevelChanges) {
     S().Command("mp_forcerespawn 1");
     S().Command("mp_fraglimit 5");
+    S().Command("sr_guns crowbar;357;9mmhandgun");  // the defaults
+    S().Command("sr_ammo 9mmclip;9mmclip;357;357");
     ASSERT_TRUE(S().StartMap("sorrel_cistern"));
     constexpr int kBots = 6;
     for (int i = 1; i <= kBots; ++i) ASSERT_EQ(S().AddClient("bot" + std::to_string(i), {}, true), i);
@@ -266,11 +271,12 @@ TEST_F(Combat, SixBotsOnABundledMapPlayToTheFragLimitAndTheLevelChanges) {
     for (const std::string& line : S().Logs().LogLines()) {
         if (line.find("\" killed \"") == std::string::npos) continue;
         ++kills;
-        // "botN<uid><BOT><uid>" killed "botM<uid><BOT><uid>" with "crowbar" (location "...") ...
+        // "botN<uid><BOT><uid>" killed "botM<uid><BOT><uid>" with "weapon" (location "...") ... (defgun "...")
         EXPECT_EQ(line.rfind("\"bot", 0), 0u) << line;
         EXPECT_NE(line.find("<BOT>"), std::string::npos) << line;
-        EXPECT_NE(line.find(" with \"crowbar\" (location \""), std::string::npos) << line;
-        EXPECT_NE(line.find("(defgun \"crowbar\")"), std::string::npos) << line;
+        EXPECT_NE(line.find(" with \""), std::string::npos) << line;
+        EXPECT_NE(line.find("\" (location \""), std::string::npos) << line;
+        EXPECT_NE(line.find("(defgun \""), std::string::npos) << line;
     }
     EXPECT_GE(kills, 5) << "at least the winner's";
     EXPECT_TRUE(S().Logs().EngineErrors().empty());

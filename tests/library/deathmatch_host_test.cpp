@@ -19,6 +19,9 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         S().Command("deathmatch 1");
+        // No spawn equipment: these tests hand out what they need.
+        S().Command("sr_guns \"\"");
+        S().Command("sr_ammo \"\"");
     }
     // A room with two deathmatch starts, far apart.
     void StartArena() {

@@ -28,6 +28,9 @@ protected:
     int Arm(const char* weaponClass, const std::vector<const char*>& extras = {}, bool deathmatch = true) {
         S().Command(deathmatch ? "deathmatch 1" : "deathmatch 0");
         S().Command("sr_spawnkilltime 0");
+        // No spawn equipment: these tests hand out what they need.
+        S().Command("sr_guns \"\"");
+        S().Command("sr_ammo \"\"");
         // A hit in the chest counts plain, whatever the skill.
         S().Command("sk_monster_chest1 1; sk_monster_chest2 1; sk_monster_chest3 1");
         host::MapBuilder map = Room();

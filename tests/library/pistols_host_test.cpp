@@ -201,6 +201,9 @@ TEST_F(PistolsTest, TheRevolverReloadClicksOneAndAHalfSecondsAfterItStarts) {
 TEST_F(PistolsTest, UnderWaterTheRevolverOnlyClicks) {
     S().Command("deathmatch 1");
     S().Command("sr_spawnkilltime 0");
+    // No spawn equipment: the revolver on the floor is the one weapon.
+    S().Command("sr_guns \"\"");
+    S().Command("sr_ammo \"\"");
     host::MapBuilder map = Room();
     map.Liquid(Vector(-256, 100, 0), Vector(256, 256, 200));
     map.PointEntity("weapon_357", Vector(-380, -200, 20));

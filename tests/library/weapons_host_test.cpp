@@ -13,6 +13,12 @@ namespace {
 
 class WeaponsThroughHost : public HostTest {
 protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        // No spawn equipment: these tests hand out what they need.
+        S().Command("sr_guns \"\"");
+        S().Command("sr_ammo \"\"");
+    }
     bool Precached(const std::string& kind, const std::string& name) const {
         for (const host::Precache& p : server_->Precaches())
             if (p.kind == kind && p.name == name) return true;
