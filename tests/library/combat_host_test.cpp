@@ -20,6 +20,7 @@ protected:
         S().Command("sr_spawnkilltime 0");
         S().Command("mp_forcerespawn 0");
         // The crowbar alone, in hand.
+        keepSpawnEquipment_ = true;
         S().Command("sr_guns crowbar");
         S().Command("sr_ammo \"\"");
         // No runes: a caught one would change the blows and the throw.
