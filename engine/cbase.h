@@ -8,6 +8,7 @@
 // every member not set by a constructor starts at zero.
 #pragma once
 
+#include <cstring>
 #include <cstddef>
 #include <new>
 
@@ -273,6 +274,16 @@ public:
     // also carry the engine's variables).
     DECLARE_SAVE_TABLE();
 };
+
+// A class pointer read from a saved game points at whatever entity the file
+// names; keep it only when that entity really is of the member's class, so a
+// damaged save cannot make a player call an item's operations on a door.
+template <class T>
+void KeepRestoredPointerOfClass(T*& member) {
+    CBaseEntity* entity = nullptr;
+    std::memcpy(&entity, &member, sizeof(entity));
+    member = entity ? dynamic_cast<T*>(entity) : nullptr;
+}
 
 // ---- Object factory ------------------------------------------------------------------
 // The T object of an edict, built in engine-allocated private data on the

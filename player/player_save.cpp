@@ -4,6 +4,7 @@
 
 #include "player/player.h"
 #include "player/player_internal.h"
+#include "weapons/weapons.h"
 
 // Saved games depend on this order and these types. Nothing of the
 // modification's per-player state is saved.
@@ -61,6 +62,9 @@ int CBasePlayer::Save(CSave& save) {
 int CBasePlayer::Restore(CRestore& restore) {
     if (!CBaseToggle::Restore(restore)) return 0;
     const int status = restore.ReadFields("PLAYER", this, m_SaveData, m_SaveDataCount);
+    for (CBasePlayerItem*& item : m_rgpPlayerItems) KeepRestoredPointerOfClass(item);
+    KeepRestoredPointerOfClass(m_pActiveItem);
+    KeepRestoredPointerOfClass(m_pLastItem);
     entvars_s* vars = m_pevSelf;
 
     // Without a landmark the saved position belongs to another map: start

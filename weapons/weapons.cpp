@@ -170,7 +170,20 @@ SAVE_TABLE(CBasePlayerItem) = {
     SAVE_FIELD(CBasePlayerItem, m_pNext, FIELD_CLASSPTR),
     SAVE_FIELD(CBasePlayerItem, m_iId, FIELD_INTEGER),
 };
-IMPLEMENT_SAVE_RESTORE(CBasePlayerItem, CBaseAnimating);
+SAVE_TABLE_COUNT(CBasePlayerItem);
+
+int CBasePlayerItem::Save(CSave& save) {
+    if (!CBaseAnimating::Save(save)) return 0;
+    return save.WriteFields("CBasePlayerItem", this, m_SaveData, m_SaveDataCount);
+}
+
+int CBasePlayerItem::Restore(CRestore& restore) {
+    if (!CBaseAnimating::Restore(restore)) return 0;
+    const int status = restore.ReadFields("CBasePlayerItem", this, m_SaveData, m_SaveDataCount);
+    KeepRestoredPointerOfClass(m_pPlayer);
+    KeepRestoredPointerOfClass(m_pNext);
+    return status;
+}
 
 const ItemInfo& CBasePlayerItem::Info() const {
     // A saved game or a stray object may carry any id: outside the table is no row.
