@@ -1,6 +1,7 @@
 // The player's saved fields: every member of the "PLAYER" table comes back
 // from a saved game, the modification's state is not saved, and a restore
 // without a landmark starts the player at a spawn point.
+#include "weapons/crowbar.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,7 +20,12 @@ protected:
         PlayerHost::SetUp();
         from_ = NewPlayer(1);
         to_ = NewPlayer(2, false);
-        for (int i = 0; i < 4; ++i) others_.push_back(NewPoint("test_item", Vector(10.0f * i, 0, 36)));
+        // The references are items: a restored item pointer keeps only an item.
+        for (int i = 0; i < 4; ++i) {
+            CBaseEntity* item = GetClassPtr<CCrowbar>(nullptr);
+            UTIL_SetOrigin(item->m_pevSelf, Vector(10.0f * i, 0, 36));
+            others_.push_back(item);
+        }
         trip_ = std::make_unique<host_test::SaveRoundTrip>();
     }
     void TearDown() override {
