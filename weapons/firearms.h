@@ -17,6 +17,57 @@ constexpr float AUTOAIM_10DEGREES = 0.17364818f;
 // The suit's out-of-ammunition sentence after the last round of the reserve.
 constexpr const char* WEAPON_SENTENCE_NO_AMMO = "!HEV_AMO0";
 
+// ---- The shot every firearm makes ----------------------------------------------------------
+// What one pull of the trigger spends, how it shows, the bullets it fires
+// and the event that tells the other clients.
+struct FirearmShot {
+    int rounds;            // leaving the clip
+    int volume;            // the player's m_iWeaponVolume and m_iWeaponFlash
+    int flash;
+    bool animate;          // the player's attack animation
+    float autoaimCone;     // sine of the auto-aim cone; 0 fires along the view (view + punch angles)
+    unsigned bullets;
+    Vector spread;
+    float distance;
+    int bulletType;
+    int tracerFrequency;
+    unsigned short event;  // played with flags FEV_NOTHOST from the player
+    bool markLastRound;    // the event's first boolean: 1 when this shot emptied the clip
+};
+
+// Fires one shot of a firearm held by a player: the rounds leave the clip,
+// the muzzle flashes, the bullets leave the gun position along the aim
+// through the shared random numbers of the player's command, the event
+// carries the spread direction (x, y) to the other clients, and the suit
+// warns when clip and reserve are both empty. Answers the spread direction.
+Vector FireFirearmShot(CBasePlayerWeapon* weapon, const FirearmShot& shot);
+
+// Sends "WeapPickup" with the weapon id to the player who took it.
+void SendWeaponPickup(CBasePlayer* player, int weaponId);
+// The suit's sentence when the shot emptied the clip and the reserve is dry.
+void WarnWhenOutOfAmmo(CBasePlayerWeapon* weapon);
+
+// The reserve of the weapon's primary ammunition; 0 without an owner or a
+// registered kind.
+int PrimaryReserve(const CBasePlayerWeapon* weapon);
+
+// The next idle time most weapons draw: shared random 10-15 s.
+float SharedIdleDelay(CBasePlayer* player);
+
+// One idle animation of a table: the first row whose limit is not below the
+// shared random number r picks its animation and how long it plays.
+struct IdleChoice {
+    float upTo;
+    int animation;
+    float duration;
+};
+template <int N>
+const IdleChoice& PickIdle(const IdleChoice (&rows)[N], float r) {
+    for (const IdleChoice& row : rows)
+        if (r <= row.upTo) return row;
+    return rows[N - 1];
+}
+
 // ---- 9 mm handgun ----------------------------------------------------------------------
 class CGlock : public CBasePlayerWeapon {
 public:
@@ -59,11 +110,6 @@ public:
     int UseDecrement() override { return 1; }
     void DecrementTimers(float frameTime) override;
 };
-
-// Sends "WeapPickup" with the weapon id to the player who took it.
-void SendWeaponPickup(CBasePlayer* player, int weaponId);
-// The suit's sentence when the shot emptied the clip and the reserve is dry.
-void WarnWhenOutOfAmmo(CBasePlayerWeapon* weapon);
 
 // ---- Shotgun -------------------------------------------------------------------------------
 class CShotgun : public CBasePlayerWeapon {

@@ -1,14 +1,11 @@
 // The 9 mm handgun: a careful aimed shot (primary) and a fast, wide one
 // (secondary) from a 17-round clip; a silencer body makes it quieter to
 // the monsters' hearing.
-#include <cmath>
-
 #include "weapons/firearms.h"
 
 #include "engine/combat.h"
 #include "engine/sound.h"
 #include "player/player.h"
-#include "player/user_messages.h"
 
 LINK_ENTITY_TO_CLASS(weapon_9mmhandgun, CGlock)
 LINK_ENTITY_TO_CLASS(weapon_glock, CGlock)
@@ -25,8 +22,6 @@ constexpr float kRapidSpread = 0.1f;
 constexpr float kRapidCycle = 0.2f;
 constexpr float kEmptyDelay = 0.2f;
 constexpr float kReloadDelay = 1.5f;
-constexpr float kIdleMin = 10.0f;
-constexpr float kIdleMax = 15.0f;
 
 // View animations.
 constexpr int kAnimIdle1 = 0;
@@ -43,13 +38,7 @@ constexpr int kSilencedVolume = 200;
 constexpr int kSilencedFlash = 128;
 constexpr int kSilencerBody = 1;
 
-// Idle animations by the shared random number: the first row whose limit
-// is not below it.
-struct IdleChoice {
-    float upTo;
-    int animation;
-    float duration;
-};
+// Idle animations by the shared random number.
 constexpr IdleChoice kIdles[] = {
     {0.3f, kAnimIdle3, 3.0625f},
     {0.6f, kAnimIdle1, 3.75f},
@@ -104,7 +93,6 @@ void CGlock::SecondaryAttack() { GlockFire(kRapidSpread, kRapidCycle, false); }
 void CGlock::GlockFire(float spread, float cycleTime, bool useAutoAim) {
     CBasePlayer* player = m_pPlayer;
     if (!player) return;
-    entvars_s* owner = player->m_pevSelf;
     if (m_iClip <= 0) {
         if (m_fFireOnEmpty) {
             PlayEmptySound();
@@ -113,39 +101,30 @@ void CGlock::GlockFire(float spread, float cycleTime, bool useAutoAim) {
         return;
     }
 
-    m_iClip--;
-    owner->effects |= EF_MUZZLEFLASH;
-    player->SetAnimation(PLAYER_ATTACK1);
     const bool silenced = m_pevSelf->body == kSilencerBody;
-    player->m_iWeaponVolume = silenced ? kSilencedVolume : kVolume;
-    player->m_iWeaponFlash = silenced ? kSilencedFlash : kFlash;
-
-    const Vector source = player->GetGunPosition();
-    Vector aim;
-    if (useAutoAim) {
-        aim = player->GetAutoaimVector(AUTOAIM_10DEGREES);
-    } else {
-        UTIL_MakeVectors(owner->v_angle + owner->punchangle);
-        aim = gpGlobals->forward;
-    }
-    // The bullets spread across the vectors of the view; the auto-aim made
-    // them, or the line above did.
-    const Vector dir = player->FireBulletsPlayer(1, source, aim, Vector(spread, spread, spread), kFireDistance,
-                                                 BULLET_PLAYER_9MM, 0, 0, owner, player->m_iRandomSeed);
-
-    PLAYBACK_EVENT(FEV_NOTHOST, player->edict(), useAutoAim ? m_usFireEvent1 : m_usFireEvent2, 0.0f, g_vecZero,
-                   g_vecZero, dir.x, dir.y, 0, 0, m_iClip == 0 ? 1 : 0, 0);
+    FirearmShot shot{};
+    shot.rounds = 1;
+    shot.volume = silenced ? kSilencedVolume : kVolume;
+    shot.flash = silenced ? kSilencedFlash : kFlash;
+    shot.animate = true;
+    // The rapid shot goes along the current view, without the auto-aim.
+    shot.autoaimCone = useAutoAim ? AUTOAIM_10DEGREES : 0.0f;
+    shot.bullets = 1;
+    shot.spread = Vector(spread, spread, spread);
+    shot.distance = kFireDistance;
+    shot.bulletType = BULLET_PLAYER_9MM;
+    shot.event = useAutoAim ? m_usFireEvent1 : m_usFireEvent2;
+    shot.markLastRound = true;
+    FireFirearmShot(this, shot);
 
     m_flNextPrimaryAttack = m_flNextSecondaryAttack = Now() + cycleTime;
-    WarnWhenOutOfAmmo(this);
-    m_flTimeWeaponIdle = Now() + UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), kIdleMin, kIdleMax);
+    m_flTimeWeaponIdle = Now() + SharedIdleDelay(player);
 }
 
 void CGlock::Reload() {
     if (!m_pPlayer || m_pPlayer->m_iAmmo9mm <= 0) return;
     if (DefaultReload(kClipSize, m_iClip ? kAnimReload : kAnimReloadEmpty, kReloadDelay))
-        m_flTimeWeaponIdle =
-            Now() + UTIL_SharedRandomFloat(static_cast<unsigned>(m_pPlayer->m_iRandomSeed), kIdleMin, kIdleMax);
+        m_flTimeWeaponIdle = Now() + SharedIdleDelay(m_pPlayer);
 }
 
 void CGlock::WeaponIdle() {
@@ -155,31 +134,8 @@ void CGlock::WeaponIdle() {
     player->GetAutoaimVector(AUTOAIM_10DEGREES);
     if (m_flTimeWeaponIdle > Now() || m_iClip == 0) return;
 
-    const float r = UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), 0.0f, 1.0f);
-    const IdleChoice* choice = &kIdles[sizeof(kIdles) / sizeof(kIdles[0]) - 1];
-    for (const IdleChoice& row : kIdles) {
-        if (r <= row.upTo) {
-            choice = &row;
-            break;
-        }
-    }
-    m_flTimeWeaponIdle = Now() + choice->duration;
-    SendWeaponAnim(choice->animation, 1);
-}
-
-// ---- Shared by the firearms -------------------------------------------------------------------
-
-void SendWeaponPickup(CBasePlayer* player, int weaponId) {
-    if (!player) return;
-    MESSAGE_BEGIN(MSG_ONE, gmsgWeapPickup, nullptr, player->edict());
-    WRITE_BYTE(weaponId);
-    MESSAGE_END();
-}
-
-void WarnWhenOutOfAmmo(CBasePlayerWeapon* weapon) {
-    CBasePlayer* player = weapon ? weapon->m_pPlayer : nullptr;
-    if (!player || weapon->m_iClip != 0) return;
-    const int type = weapon->m_iPrimaryAmmoType;
-    const int reserve = type > 0 && type < MAX_AMMO_SLOTS ? player->m_rgAmmo[type] : 0;
-    if (reserve <= 0) player->SetSuitUpdate(WEAPON_SENTENCE_NO_AMMO, SUIT_SENTENCE, 0);
+    const IdleChoice& choice =
+        PickIdle(kIdles, UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), 0.0f, 1.0f));
+    m_flTimeWeaponIdle = Now() + choice.duration;
+    SendWeaponAnim(choice.animation, 1);
 }

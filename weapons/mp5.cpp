@@ -22,8 +22,6 @@ constexpr float kSinglePlaySpread = 0.05234f;   // 6 degrees
 constexpr float kFireDelay = 0.1f;
 constexpr float kEmptyDelay = 0.15f;
 constexpr float kReloadDelay = 1.5f;
-constexpr float kIdleMin = 10.0f;
-constexpr float kIdleMax = 15.0f;
 constexpr int kVolume = 600;
 constexpr int kFlash = 256;
 constexpr int kTracerFrequency = 2;
@@ -98,24 +96,23 @@ void CMP5::PrimaryAttack() {
         m_flNextPrimaryAttack = Now() + kEmptyDelay;
         return;
     }
-    player->m_iWeaponVolume = kVolume;
-    player->m_iWeaponFlash = kFlash;
-    m_iClip--;
-    owner->effects |= EF_MUZZLEFLASH;
-    player->SetAnimation(PLAYER_ATTACK1);
-
-    const Vector source = player->GetGunPosition();
-    const Vector aim = player->GetAutoaimVector(AUTOAIM_5DEGREES);
     const float spread = GameRulesIsMultiplayer() ? kMultiplayerSpread : kSinglePlaySpread;
-    const Vector dir = player->FireBulletsPlayer(1, source, aim, Vector(spread, spread, spread), kFireDistance,
-                                                 BULLET_PLAYER_MP5, kTracerFrequency, 0, owner,
-                                                 player->m_iRandomSeed);
-    PLAYBACK_EVENT(FEV_NOTHOST, player->edict(), m_usFireEvent, 0.0f, g_vecZero, g_vecZero, dir.x, dir.y, 0, 0, 0,
-                   0);
-    WarnWhenOutOfAmmo(this);
+    FirearmShot shot{};
+    shot.rounds = 1;
+    shot.volume = kVolume;
+    shot.flash = kFlash;
+    shot.animate = true;
+    shot.autoaimCone = AUTOAIM_5DEGREES;
+    shot.bullets = 1;
+    shot.spread = Vector(spread, spread, spread);
+    shot.distance = kFireDistance;
+    shot.bulletType = BULLET_PLAYER_MP5;
+    shot.tracerFrequency = kTracerFrequency;
+    shot.event = m_usFireEvent;
+    FireFirearmShot(this, shot);
+
     m_flNextPrimaryAttack = Now() + kFireDelay;
-    m_flTimeWeaponIdle =
-        Now() + UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), kIdleMin, kIdleMax);
+    m_flTimeWeaponIdle = Now() + SharedIdleDelay(player);
 }
 
 void CMP5::SecondaryAttack() {
@@ -147,6 +144,5 @@ void CMP5::WeaponIdle() {
     player->GetAutoaimVector(AUTOAIM_5DEGREES);
     if (m_flTimeWeaponIdle > Now()) return;
     SendWeaponAnim(RANDOM_INT(0, 1), 1);
-    m_flTimeWeaponIdle =
-        Now() + UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), kIdleMin, kIdleMax);
+    m_flTimeWeaponIdle = Now() + SharedIdleDelay(player);
 }

@@ -24,8 +24,6 @@ constexpr int kZoomFov = 40;
 constexpr float kReloadDelay = 2.0f;
 constexpr float kReloadSoundDelay = 1.5f;
 constexpr float kHolsterDelay = 1.0f;
-constexpr float kIdleMin = 10.0f;
-constexpr float kIdleMax = 15.0f;
 constexpr float kCockVolume = 0.8f;
 constexpr int kVolume = 1000;
 constexpr int kFlash = 512;
@@ -38,11 +36,6 @@ constexpr int kAnimReload = 3;
 constexpr int kAnimHolster = 4;
 constexpr int kAnimDraw = 5;
 
-struct IdleChoice {
-    float upTo;
-    int animation;
-    float duration;
-};
 constexpr IdleChoice kIdles[] = {
     {0.5f, 0, 70.0f / 30.0f},
     {0.7f, 6, 2.0f},
@@ -54,10 +47,6 @@ constexpr const char* kModels[] = {"models/v_357.mdl", "models/w_357.mdl", "mode
                                    "models/w_357ammobox.mdl"};
 constexpr const char* kSounds[] = {"items/9mmclip1.wav", "weapons/357_reload1.wav", "weapons/357_cock1.wav",
                                    "weapons/357_shot1.wav", "weapons/357_shot2.wav"};
-
-float IdleDelay(CBasePlayer* player) {
-    return UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), kIdleMin, kIdleMax);
-}
 
 }  // namespace
 
@@ -109,7 +98,7 @@ void CPython::Holster(int) {
     if (!m_pPlayer) return;
     if (m_fInZoom) SecondaryAttack();
     m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kHolsterDelay;
-    m_flTimeWeaponIdle = Now() + IdleDelay(m_pPlayer);
+    m_flTimeWeaponIdle = Now() + SharedIdleDelay(m_pPlayer);
     SendWeaponAnim(kAnimHolster);
 }
 
@@ -147,23 +136,22 @@ void CPython::PrimaryAttack() {
         return;
     }
 
-    player->m_iWeaponVolume = kVolume;
-    player->m_iWeaponFlash = kFlash;
-    m_iClip--;
-    owner->effects |= EF_MUZZLEFLASH;
-    player->SetAnimation(PLAYER_ATTACK1);
-
     UTIL_MakeVectors(owner->v_angle + owner->punchangle);
-    const Vector source = player->GetGunPosition();
-    const Vector aim = player->GetAutoaimVector(AUTOAIM_10DEGREES);
-    const Vector dir = player->FireBulletsPlayer(1, source, aim, Vector(kSpread, kSpread, kSpread), kFireDistance,
-                                                 BULLET_PLAYER_357, 0, 0, owner, player->m_iRandomSeed);
+    FirearmShot shot{};
+    shot.rounds = 1;
+    shot.volume = kVolume;
+    shot.flash = kFlash;
+    shot.animate = true;
+    shot.autoaimCone = AUTOAIM_10DEGREES;
+    shot.bullets = 1;
+    shot.spread = Vector(kSpread, kSpread, kSpread);
+    shot.distance = kFireDistance;
+    shot.bulletType = BULLET_PLAYER_357;
+    shot.event = m_usFireEvent;
+    FireFirearmShot(this, shot);
 
-    PLAYBACK_EVENT(FEV_NOTHOST, player->edict(), m_usFireEvent, 0.0f, g_vecZero, g_vecZero, dir.x, dir.y, 0, 0, 0,
-                   0);
-    WarnWhenOutOfAmmo(this);
     m_flNextPrimaryAttack = Now() + kFireDelay;
-    m_flTimeWeaponIdle = Now() + IdleDelay(player);
+    m_flTimeWeaponIdle = Now() + SharedIdleDelay(player);
 }
 
 void CPython::Reload() {
@@ -196,14 +184,8 @@ void CPython::WeaponIdle() {
     }
     if (m_flTimeWeaponIdle > Now()) return;
 
-    const float r = UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), 0.0f, 1.0f);
-    const IdleChoice* choice = &kIdles[sizeof(kIdles) / sizeof(kIdles[0]) - 1];
-    for (const IdleChoice& row : kIdles) {
-        if (r <= row.upTo) {
-            choice = &row;
-            break;
-        }
-    }
-    m_flTimeWeaponIdle = Now() + choice->duration;
-    SendWeaponAnim(choice->animation, UseDecrement(), GameRulesIsMultiplayer() ? 1 : 0);
+    const IdleChoice& choice =
+        PickIdle(kIdles, UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), 0.0f, 1.0f));
+    m_flTimeWeaponIdle = Now() + choice.duration;
+    SendWeaponAnim(choice.animation, UseDecrement(), GameRulesIsMultiplayer() ? 1 : 0);
 }

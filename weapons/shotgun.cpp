@@ -66,11 +66,6 @@ const Vector kSinglePlaySpread(0.08716f, 0.08716f, 0.08716f);
 const Barrels kSingle{1, 4, Vector(0.08716f, 0.04362f, 0), 6, 0.5f, 5.0f, 0.75f, 0.75f, 0.6f, 0.25f};
 const Barrels kDouble{2, 8, Vector(0.17365f, 0.04362f, 0), 12, 0.95f, 6.0f, 1.5f, 1.5f, 0.9f, 0.5f};
 
-struct IdleChoice {
-    float upTo;
-    int animation;
-    float duration;
-};
 constexpr IdleChoice kIdles[] = {
     {0.8f, 9, 5.0f},
     {0.95f, 0, 20.0f / 9.0f},
@@ -83,11 +78,6 @@ constexpr const char* kSounds[] = {"items/9mmclip1.wav",  "weapons/dbarrel1.wav"
                                    "weapons/scock1.wav"};
 
 bool SwitchOn() { return CvarValue(CvarId::sr_shotty_mod) != 0; }
-
-int Reserve(CBasePlayerWeapon* weapon) {
-    const int type = weapon->m_iPrimaryAmmoType;
-    return weapon->m_pPlayer && type > 0 && type < MAX_AMMO_SLOTS ? weapon->m_pPlayer->m_rgAmmo[type] : 0;
-}
 
 }  // namespace
 
@@ -155,25 +145,20 @@ void CShotgun::Fire(int shells) {
         return;
     }
 
-    player->m_iWeaponVolume = kVolume;
-    player->m_iWeaponFlash = kFlash;
-    m_iClip -= shells;
-    owner->effects |= EF_MUZZLEFLASH;
-    if (shells == 2) player->SetAnimation(PLAYER_ATTACK1);
-
-    const Vector source = player->GetGunPosition();
-    const Vector aim = player->GetAutoaimVector(AUTOAIM_5DEGREES);
     const bool multiplayer = GameRulesIsMultiplayer();
-    const int pellets = multiplayer ? barrels.pellets : barrels.singlePlayPellets;
-    const Vector dir =
-        player->FireBulletsPlayer(static_cast<unsigned>(pellets), source, aim,
-                                  multiplayer ? barrels.spread : kSinglePlaySpread, kFireDistance,
-                                  BULLET_PLAYER_BUCKSHOT, 0, 0, owner, player->m_iRandomSeed);
+    FirearmShot shot{};
+    shot.rounds = shells;
+    shot.volume = kVolume;
+    shot.flash = kFlash;
+    shot.animate = shells == 2;
+    shot.autoaimCone = AUTOAIM_5DEGREES;
+    shot.bullets = static_cast<unsigned>(multiplayer ? barrels.pellets : barrels.singlePlayPellets);
+    shot.spread = multiplayer ? barrels.spread : kSinglePlaySpread;
+    shot.distance = kFireDistance;
+    shot.bulletType = BULLET_PLAYER_BUCKSHOT;
+    shot.event = shells == 2 ? m_usDoubleFireEvent : m_usSingleFireEvent;
+    FireFirearmShot(this, shot);
 
-    PLAYBACK_EVENT(FEV_NOTHOST, player->edict(), shells == 2 ? m_usDoubleFireEvent : m_usSingleFireEvent, 0.0f,
-                   g_vecZero, g_vecZero, dir.x, dir.y, 0, 0, 0, 0);
-
-    WarnWhenOutOfAmmo(this);
     if (m_iClip != 0) m_flPumpTime = gpGlobals->time + barrels.pumpDelay;
 
     float delay = barrels.delay;
@@ -187,7 +172,7 @@ void CShotgun::Fire(int shells) {
 void CShotgun::Reload() {
     CBasePlayer* player = m_pPlayer;
     if (!player) return;
-    const int reserve = Reserve(this);
+    const int reserve = PrimaryReserve(this);
     if (reserve <= 0 || m_iClip == kClipSize) return;
     if (m_flNextPrimaryAttack > Now()) return;
 
@@ -236,7 +221,7 @@ void CShotgun::WeaponIdle() {
     }
     if (m_flTimeWeaponIdle >= Now()) return;
 
-    const int reserve = Reserve(this);
+    const int reserve = PrimaryReserve(this);
     if (m_iClip == 0 && m_fInSpecialReload == kReloadNone && reserve) {
         Reload();
         return;
@@ -253,14 +238,8 @@ void CShotgun::WeaponIdle() {
         return;
     }
 
-    const float r = UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), 0.0f, 1.0f);
-    const IdleChoice* choice = &kIdles[sizeof(kIdles) / sizeof(kIdles[0]) - 1];
-    for (const IdleChoice& row : kIdles) {
-        if (r <= row.upTo) {
-            choice = &row;
-            break;
-        }
-    }
-    m_flTimeWeaponIdle = Now() + choice->duration;
-    SendWeaponAnim(choice->animation);
+    const IdleChoice& choice =
+        PickIdle(kIdles, UTIL_SharedRandomFloat(static_cast<unsigned>(player->m_iRandomSeed), 0.0f, 1.0f));
+    m_flTimeWeaponIdle = Now() + choice.duration;
+    SendWeaponAnim(choice.animation);
 }
