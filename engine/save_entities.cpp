@@ -7,6 +7,7 @@
 #include "entry_points.h"
 #include "globalstate.h"
 #include "saverestore.h"
+#include "restored_links.h"
 
 namespace {
 
@@ -182,7 +183,9 @@ int DispatchRestore(edict_s* e, saverestore_s* save, int globalEntity) {
         gGlobalState.EntityUpdate(live->m_pevSelf->globalname, gpGlobals->map_name);
     }
 
+    RestoredLinksOwner(entity);
     const int status = entity->Restore(restore);
+    RestoredLinksOwner(nullptr);
     if (!global && (!status || restore.Damaged())) {
         ALERT(at_error, "Saved entity %s refused: its saved data could not be read whole\n",
               STRING(e->vars.classname));

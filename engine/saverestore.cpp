@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cbase.h"
+#include "restored_links.h"
 
 const int gSizes[FIELD_TYPECOUNT] = {
     4,   // FIELD_FLOAT
@@ -663,6 +664,7 @@ void CRestore::StoreEntities(void* member, const TYPEDESCRIPTION& field, const c
             }
             case FIELD_CLASSPTR:
                 *reinterpret_cast<CBaseEntity**>(out) = CBaseEntity::Instance(e);
+                NoteRestoredLink(reinterpret_cast<CBaseEntity**>(out));
                 break;
             case FIELD_EHANDLE:
                 *reinterpret_cast<EHANDLE*>(out) = CBaseEntity::Instance(e);

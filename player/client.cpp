@@ -13,12 +13,14 @@
 #include "engine/entry_points.h"
 #include "engine/game.h"
 #include "engine/level_precache.h"
+#include "engine/restored_links.h"
 #include "engine/soundent.h"
 #include "engine/world.h"
 #include "player.h"
 #include "client_placeholders.h"
 #include "rules/gamerules.h"
 #include "user_messages.h"
+#include "weapons/weapons.h"
 
 int g_serveractive = 0;
 unsigned long g_ulFrameCount = 0;
@@ -152,8 +154,24 @@ void ClientPutInServer(edict_s* client) {
     player->m_pevSelf->effects |= EF_NOINTERP;
 }
 
+// After a loaded game: no pointer may name an entity the engine freed, and
+// no item list may loop.
+static void SettleRestoredEntities(edict_s* edicts, int edictCount) {
+    DropDeadRestoredLinks(edicts, edictCount);
+    for (int i = 0; edicts && i < edictCount; ++i) {
+        edict_s* e = &edicts[i];
+        if (e->free || !e->private_data) continue;
+        CBaseEntity* entity = CBaseEntity::Instance(e);
+        if (CBasePlayer* player = dynamic_cast<CBasePlayer*>(entity))
+            CutItemChainLoops(player->m_rgpPlayerItems, MAX_ITEM_TYPES);
+        else if (CWeaponBox* box = dynamic_cast<CWeaponBox*>(entity))
+            CutItemChainLoops(box->m_rgpPlayerItems, MAX_WEAPON_SLOTS);
+    }
+}
+
 void ServerActivate(edict_s* edicts, int edictCount, int clientMax) {
     g_serveractive = 1;
+    if (RestoredLinksPending()) SettleRestoredEntities(edicts, edictCount);
     for (int i = 0; edicts && i < edictCount; ++i) {
         edict_s* e = &edicts[i];
         if (e->free || i < clientMax || !e->private_data) continue;

@@ -31,7 +31,20 @@ SAVE_TABLE(CWeaponBox) = {
     SAVE_ARRAY(CWeaponBox, m_rgpPlayerItems, FIELD_CLASSPTR, MAX_WEAPON_SLOTS),
     SAVE_FIELD(CWeaponBox, m_cAmmoTypes, FIELD_INTEGER),
 };
-IMPLEMENT_SAVE_RESTORE(CWeaponBox, CBaseEntity);
+SAVE_TABLE_COUNT(CWeaponBox);
+
+int CWeaponBox::Save(CSave& save) {
+    if (!CBaseEntity::Save(save)) return 0;
+    return save.WriteFields("CWeaponBox", this, m_SaveData, m_SaveDataCount);
+}
+
+// The packed lists hold items only, whatever entities a damaged file names.
+int CWeaponBox::Restore(CRestore& restore) {
+    if (!CBaseEntity::Restore(restore)) return 0;
+    const int status = restore.ReadFields("CWeaponBox", this, m_SaveData, m_SaveDataCount);
+    for (CBasePlayerItem*& item : m_rgpPlayerItems) KeepRestoredPointerOfClass(item);
+    return status;
+}
 
 void CWeaponBox::Precache() { PRECACHE_MODEL(kBoxModel); }
 

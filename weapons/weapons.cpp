@@ -4,6 +4,7 @@
 // being touched, respawning) and when it is attached to a player.
 #include "weapons/weapons.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/level_precache.h"
@@ -162,6 +163,24 @@ int MaxAmmoCarry(const char* name) {
 int MaxAmmoCarry(string_t name) { return MaxAmmoCarry(FStringNull(name) ? nullptr : STRING(name)); }
 
 bool CanAttack(float attackTime, float now, bool relative) { return attackTime <= (relative ? 0.0f : now); }
+
+void CutItemChainLoops(CBasePlayerItem** heads, int count) {
+    // More items than item ids cannot be a real inventory either.
+    CBasePlayerItem* seen[MAX_WEAPONS];
+    int seenCount = 0;
+    for (int i = 0; i < count; ++i) {
+        CBasePlayerItem** link = &heads[i];
+        while (*link) {
+            CBasePlayerItem* item = *link;
+            if (seenCount == MAX_WEAPONS || std::find(seen, seen + seenCount, item) != seen + seenCount) {
+                *link = nullptr;
+                break;
+            }
+            seen[seenCount++] = item;
+            link = &item->m_pNext;
+        }
+    }
+}
 
 // ---- CBasePlayerItem --------------------------------------------------------------------------
 

@@ -255,6 +255,9 @@ public:
 // ---- Free functions and globals ----------------------------------------------------------
 // Registers one weapon class: precaches it and copies its item info into the table.
 void UTIL_PrecacheOtherWeapon(const char* className);
+// Cuts the slot lists where an item comes again (a damaged saved game can
+// link an item into its own list or into two), so every walk of them ends.
+void CutItemChainLoops(CBasePlayerItem** heads, int count);
 // Gives an ammunition name the next registry index (once per name, any case).
 void AddAmmoNameToAmmoRegistry(const char* name);
 // The carry limit of an ammunition name from the item-info table; -1 unknown.

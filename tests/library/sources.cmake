@@ -2,7 +2,8 @@ target_sources(sorrel_tests PRIVATE library/binding_test.cpp library/keyvalue_te
   library/util_soundent_test.cpp)
 target_sources(sorrel_tests PRIVATE library/startup_test.cpp)
 target_sources(sorrel_tests PRIVATE library/save_fields_test.cpp library/save_entities_test.cpp
-  library/save_globals_test.cpp library/save_damage_test.cpp library/save_hostile_test.cpp)
+  library/save_globals_test.cpp library/save_damage_test.cpp library/save_hostile_test.cpp
+  library/save_links_test.cpp)
 # The rules at level start (script, choice, replacement).
 target_sources(sorrel_tests PRIVATE library/rules_level_test.cpp)
 # The client and frame hooks through the host.

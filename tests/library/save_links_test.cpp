@@ -1,0 +1,119 @@
+// Saved games whose items cannot all come back: a player whose held weapon
+// is refused at load holds nothing in its place, and a slot list that a
+// damaged file links into a loop is cut, so the frames after the load run.
+// The sanitizer build sees any call through a pointer to a freed item.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/const.h"
+#include "host/saved_game.h"
+#include "support/with_game_dir.h"
+#include "tests/library/firearms_host.h"
+
+namespace host_test {
+namespace {
+
+class SaveLinksTest : public WithGameDir<FirearmsTest> {
+protected:
+    host::SavedGame SaveAndRead(const std::string& name) {
+        host::SavedGame game;
+        EXPECT_TRUE(S().Save(name));
+        std::string bytes, error;
+        EXPECT_TRUE(S().Fs().Read("save/" + name + ".sav", bytes));
+        EXPECT_TRUE(host::DecodeSavedGame(bytes, R().edicts.Max(), game, error)) << error;
+        return game;
+    }
+    void Write(const std::string& name, const host::SavedGame& game) {
+        ASSERT_TRUE(S().Fs().Write("save/" + name + ".sav", host::EncodeSavedGame(game)));
+    }
+    static int RowIndexOf(const host::SavedGame& game, const char* className) {
+        for (std::size_t i = 0; i < game.rows.size(); ++i)
+            if (game.rows[i].className == className && game.rows[i].size > 0) return static_cast<int>(i);
+        return -1;
+    }
+    static std::string TokenName(const host::SavedGame& game, int slot) {
+        for (const host::SavedToken& token : game.tokens)
+            if (token.slot == slot) return token.name;
+        return "";
+    }
+    // The offset of a field record's data anywhere in a row's chunks; -1
+    // when the row does not carry it.
+    static int FieldInRow(const host::SavedGame& game, int rowIndex, const char* field) {
+        const host::SavedRow& row = game.rows[static_cast<std::size_t>(rowIndex)];
+        auto u16 = [&](int at) {
+            std::uint16_t v;
+            std::memcpy(&v, game.data.data() + at, sizeof(v));
+            return static_cast<int>(v);
+        };
+        int at = row.location;
+        const int end = row.location + row.size;
+        while (at + 8 <= end) {
+            std::int32_t count;
+            std::memcpy(&count, game.data.data() + at + 4, sizeof(count));
+            at += 8;
+            for (int i = 0; i < count && at + 4 <= end; ++i) {
+                if (TokenName(game, u16(at + 2)) == field) return at + 4;
+                at += 4 + u16(at);
+            }
+        }
+        return -1;
+    }
+    void Fire(int slot, int frames) {
+        S().SetInput(slot, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
+        RunFrames(frames);
+        S().SetInput(slot, 0, 0, 0, 0, Vector(0, 0, 0));
+        RunFrames(frames);
+    }
+};
+
+TEST_F(SaveLinksTest, AHeldWeaponThatIsRefusedIsHeldNoLonger) {
+    const int alice = Arm("weapon_357");
+    host::SavedGame game = SaveAndRead("held");
+    const int row = RowIndexOf(game, "weapon_357");
+    ASSERT_GE(row, 0);
+    // Its first chunk claims more records than the row can hold.
+    const std::int32_t tooMany = 0x7FFFFFFF;
+    std::memcpy(&game.data[static_cast<std::size_t>(game.rows[static_cast<std::size_t>(row)].location) + 4], &tooMany,
+                sizeof(tooMany));
+    Write("held_hurt", game);
+    S().Logs().Clear();
+    ASSERT_TRUE(S().Load("held_hurt"));
+    EXPECT_TRUE(Saw("Saved entity weapon_357 refused"));
+    EXPECT_TRUE(Saw("links to entities that were not restored dropped"));
+    Fire(alice, 10);
+    EXPECT_TRUE(S().ClientCommand(alice, "lastinv"));
+    EXPECT_TRUE(S().ClientCommand(alice, "drop"));
+    RunFrames(5);
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
+TEST_F(SaveLinksTest, ASlotListLinkedIntoALoopIsCut) {
+    // Both go in the same slot: one links to the other.
+    const int alice = Arm("weapon_9mmhandgun", {"weapon_357"});
+    host::SavedGame game = SaveAndRead("loop");
+    int linking = -1, at = -1;
+    for (const char* name : {"weapon_9mmhandgun", "weapon_357"}) {
+        const int row = RowIndexOf(game, name);
+        ASSERT_GE(row, 0) << name;
+        const int next = FieldInRow(game, row, "m_pNext");
+        if (next >= 0) linking = row, at = next;
+    }
+    ASSERT_GE(linking, 0) << "neither weapon links to the other";
+    // The link names the weapon itself.
+    const std::int32_t self = game.rows[static_cast<std::size_t>(linking)].id;
+    std::memcpy(&game.data[static_cast<std::size_t>(at)], &self, sizeof(self));
+    Write("loop_hurt", game);
+    ASSERT_TRUE(S().Load("loop_hurt"));
+    Fire(alice, 10);
+    EXPECT_TRUE(S().ClientCommand(alice, "weapon_357"));
+    EXPECT_TRUE(S().ClientCommand(alice, "weapon_9mmhandgun"));
+    EXPECT_TRUE(S().ClientCommand(alice, "drop"));
+    RunFrames(5);
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
+}  // namespace
+}  // namespace host_test
