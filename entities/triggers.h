@@ -38,6 +38,9 @@ public:
     void ActivateMultiTrigger(CBaseEntity* activator);
     SORREL_SAVED_FN void MultiWaitOver();
     SORREL_SAVED_FN void CounterUse(CBaseEntity* activator, CBaseEntity* caller, USE_TYPE useType, float value);
+    // The touches of trigger_hurt and trigger_teleport (trigger_volumes.h).
+    SORREL_SAVED_FN void HurtTouch(CBaseEntity* other);
+    SORREL_SAVED_FN void TeleportTouch(CBaseEntity* other);
 };
 
 class CTriggerMultiple : public CBaseTrigger {

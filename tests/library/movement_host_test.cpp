@@ -77,28 +77,13 @@ protected:
         return out;
     }
 
-    // The module has no func_ladder yet: until it has, the ladder brush of
-    // the course gets the edict that class would make of it (not solid,
-    // ladder contents), so the host lists it for the movement code.
+    // The course's ladder is the map's func_ladder entity: not solid, with
+    // the ladder contents, so the host lists it for the movement code.
     void EnsureLadder() {
-        if (!S().FindByClass("func_ladder").empty()) return;
-        std::string model;
-        for (const host::MapEntity& m : S().Map().Entities())
-            if (m.Get("classname") == "func_ladder") model = m.Get("model");
-        ASSERT_FALSE(model.empty());
-        edict_s* e = R().edicts.Create();
-        ASSERT_NE(e, nullptr);
-        e->vars.classname = S().AllocString("func_ladder");
-        e->vars.model = S().AllocString(model.c_str());
-        e->vars.solid = SOLID_NOT;
-        e->vars.movetype = MOVETYPE_NONE;
-        e->vars.skin = CONTENTS_LADDER;
-        const host::Submodel& brush =
-            S().Map().Submodels()[static_cast<std::size_t>(host::World::SubmodelNumber(model.c_str()))];
-        e->vars.mins = brush.mins;
-        e->vars.maxs = brush.maxs;
-        e->vars.size = brush.maxs - brush.mins;
-        S().Relink(e);
+        const std::vector<edict_s*> ladders = S().FindByClass("func_ladder");
+        ASSERT_EQ(ladders.size(), 1u);
+        EXPECT_EQ(ladders[0]->vars.solid, SOLID_NOT);
+        EXPECT_EQ(ladders[0]->vars.skin, CONTENTS_LADDER);
     }
 
     int slot_ = -1;

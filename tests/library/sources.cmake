@@ -43,3 +43,5 @@ target_sources(sorrel_tests PRIVATE library/lights_host_test.cpp)
 # The explosives: hand grenades, satchels, trip and flash mines, snarks and
 # snark mines through the loaded library.
 target_sources(sorrel_tests PRIVATE library/handgrenade_host_test.cpp)
+# Hurt, push, teleport, gravity, ladder and CD-track volumes.
+target_sources(sorrel_tests PRIVATE library/trigger_volumes_host_test.cpp)
