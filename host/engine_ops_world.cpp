@@ -335,7 +335,8 @@ void Runtime::Trace(const Vector& start, const Vector& end, const Vector& mins, 
     tr = TraceResult{};
     tr.fraction = 1.f;
     tr.end_pos = end;
-    if (levelActive_) {
+    // The world is in place before the map's entities spawn: they may trace (drop to the floor).
+    if (levelActive_ || inLevelStart_) {
         traceList_.clear();
         const int highest = edicts.HighestUsed();
         for (int i = 1; i <= highest; ++i) {

@@ -1,10 +1,9 @@
-// The members the rules read (rules_seams.h). The item one is a placeholder
-// until that class is built: no such object exists before then, so it only
-// ever sees null.
+// The members the rules read (rules_seams.h).
 #include "rules/rules_seams.h"
 
 #include "engine/util.h"
 #include "player/player.h"
+#include "weapons/items.h"
 #include "weapons/weapons.h"
 
 // ---- the player -----------------------------------------------------------------
@@ -28,9 +27,9 @@ int RulesCanHolster(CBasePlayerItem* weapon) { return weapon ? weapon->CanHolste
 const char* RulesPrimaryAmmoName(CBasePlayerItem* weapon) { return weapon ? weapon->pszAmmo1() : nullptr; }
 int RulesPrimaryAmmoMax(CBasePlayerItem* weapon) { return weapon ? weapon->iMaxAmmo1() : 0; }
 
-// ---- placeholder until the pick-up items --------------------------------------------
+// ---- the pick-up items ------------------------------------------------------------------
 
-CBaseEntity* RulesItemEntity(CItem*) { return nullptr; }
+CBaseEntity* RulesItemEntity(CItem* item) { return item; }
 
 // ---- what the deathmatch rules read of weapons ----------------------------------------
 

@@ -45,3 +45,5 @@ target_sources(sorrel_tests PRIVATE library/lights_host_test.cpp)
 target_sources(sorrel_tests PRIVATE library/handgrenade_host_test.cpp)
 # Hurt, push, teleport, gravity, ladder and CD-track volumes.
 target_sources(sorrel_tests PRIVATE library/trigger_volumes_host_test.cpp)
+# Pick-up items, chargers, the hornet gun and the egon through the loaded library.
+target_sources(sorrel_tests PRIVATE library/items_host_test.cpp library/chargers_host_test.cpp)

@@ -112,9 +112,13 @@ TEST_F(WorldStartTest, EveryLevelPrecachesTheSharedResources) {
     EXPECT_TRUE(Precached("model", "models/hgibs.mdl"));
     EXPECT_TRUE(Precached("model", "models/agibs.mdl"));
     EXPECT_FALSE(Precached("model", "models/germangibs.mdl"));
-    // Weapons and items not built yet report themselves and are skipped.
+    // Every item and ammunition class of the level precache exists: none is
+    // reported missing, and the pick-ups' models are in.
     const std::vector<std::string> notes = Alerts(at_console);
-    EXPECT_NE(std::find(notes.begin(), notes.end(), "NULL Ent in UTIL_PrecacheOther\n"), notes.end());
+    EXPECT_EQ(std::find(notes.begin(), notes.end(), "NULL Ent in UTIL_PrecacheOther\n"), notes.end());
+    for (const char* model : {"models/w_suit.mdl", "models/w_battery.mdl", "models/w_antidote.mdl",
+                              "models/w_security.mdl", "models/w_longjump.mdl"})
+        EXPECT_TRUE(Precached("model", model)) << model;
 }
 
 TEST_F(WorldStartTest, TheGermanLanguagePrecachesOnlyTheGermanGibs) {
