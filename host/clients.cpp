@@ -1,6 +1,7 @@
 // Client connection, user info, client commands, bans and the per-client
 // state the engine keeps for the module (view entity, crosshair, voice).
 #include "clients.h"
+#include "geometry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -430,7 +431,7 @@ std::vector<std::string> Clients::Scoreboard() const {
         const edict_s* e = r_.edicts.At(i);
         char line[160];
         std::snprintf(line, sizeof(line), "%-31s #%-4d frags %4d deaths %4d\n", slots_[static_cast<std::size_t>(i)].name.c_str(),
-                      slots_[static_cast<std::size_t>(i)].userId, static_cast<int>(e->vars.frags),
+                      slots_[static_cast<std::size_t>(i)].userId, ToInt(e->vars.frags),
                       slots_[static_cast<std::size_t>(i)].deaths);
         lines.push_back(line);
     }
@@ -447,7 +448,7 @@ std::vector<std::string> Clients::StatusLines() const {
         char line[256];
         std::snprintf(line, sizeof(line), "#%-4d %2d \"%s\" %s frags %d deaths %d%s%s\n",
                       slots_[static_cast<std::size_t>(i)].userId, i, s.name.c_str(),
-                      slots_[static_cast<std::size_t>(i)].authId.c_str(), static_cast<int>(e->vars.frags), s.deaths,
+                      slots_[static_cast<std::size_t>(i)].authId.c_str(), ToInt(e->vars.frags), s.deaths,
                       s.inServer ? "" : " (connecting)", s.bot ? " bot" : "");
         lines.push_back(line);
     }

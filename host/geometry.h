@@ -1,4 +1,5 @@
-// Geometry the host's parts share: the axes of a turn and the finite test.
+// Geometry the host's parts share: the axes of a turn, the finite test and
+// the float-to-int conversion of module values.
 #pragma once
 
 #include <cmath>
@@ -27,6 +28,15 @@ Axes<T> AnglesToAxes(const Vector& angles) {
     return Axes<T>{{cp * cy, cp * sy, -sp},
                    {-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp},
                    {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp}};
+}
+
+// A float the module set, as an int: the nearest representable one, 0 for
+// NaN (a damaged saved game can leave any value in an entity's variables).
+inline int ToInt(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 2147483520.f) return 2147483647;
+    if (f <= -2147483648.f) return -2147483647 - 1;
+    return static_cast<int>(f);
 }
 
 // Every coordinate is a number (no NaN, no infinity).

@@ -429,7 +429,7 @@ void FillEntity(pm_entity_s& pe, const edict_s* e, int number, int maxClients, m
     std::memcpy(pe.controller, v.controller, sizeof(pe.controller));
     std::memcpy(pe.blending, v.blending, sizeof(pe.blending));
     pe.movetype = v.movetype;
-    pe.takedamage = static_cast<int>(v.takedamage);
+    pe.takedamage = ToInt(v.takedamage);
     pe.team = v.team;
     pe.class_number = v.player_class;
     pe.user_int1 = v.user_int1;
@@ -465,7 +465,7 @@ void FillSettings(Runtime& r) {
     s.max_velocity = c.GetFloat("sv_maxvelocity");
     s.z_max = c.GetFloat("sv_zmax");
     s.wave_height = c.GetFloat("sv_wateramp");
-    s.footsteps = static_cast<int>(c.GetFloat("mp_footsteps"));
+    s.footsteps = ToInt(c.GetFloat("mp_footsteps"));
     std::snprintf(s.sky_name, sizeof(s.sky_name), "%s", c.GetString("sv_skyname"));
     s.roll_angle = c.GetFloat("sv_rollangle");
     s.roll_speed = c.GetFloat("sv_rollspeed");
@@ -577,7 +577,7 @@ void Clients::MovePlayer(int slot, edict_s* e, const usercmd_s& cmd) {
     pm.old_buttons = v.old_buttons;
     pm.water_jump_time = v.teleport_time;
     pm.dead = v.health <= 0.f ? 1 : 0;
-    pm.deadflag = static_cast<int>(v.deadflag);
+    pm.deadflag = ToInt(v.deadflag);
     pm.is_spectator = (v.flags & FL_SPECTATOR) ? 1 : 0;
     pm.movetype = v.movetype;
     const int ground = v.groundentity ? r.edicts.NumberOf(v.groundentity) : -1;
