@@ -5,11 +5,11 @@
 
 #include <array>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "enginecallback.h"
 #include "entry_points.h"
+#include "rules/admin_commands.h"
 
 cvar_record_s* g_psv_gravity = nullptr;
 cvar_record_s* g_psv_aim = nullptr;
@@ -124,32 +124,6 @@ static_assert(CountKind(2) == kModificationCvarCount, "65 modification variables
 static_assert(KindsInOrder(), "general, then skill, then modification variables");
 static_assert(NoNameTwice(), "no variable registered twice");
 
-// ---- server commands ------------------------------------------------------------
-// The administrator commands come with their own work; until then each
-// command answers that it cannot be used. The command's name comes from the
-// console, so it only ever travels as an argument.
-void AdminCommandPlaceholder() {
-    char text[128];
-    std::snprintf(text, sizeof(text), "\"%s\" is not available yet\n", COMMAND_ARGV(0));
-    SERVER_PRINT(text);
-}
-
-struct ServerCommandRow {
-    const char* name;
-    ServerCommandFn handler;
-};
-
-// In the order they are added.
-constexpr ServerCommandRow kAdminCommandPlaceholders[] = {
-    {"s", AdminCommandPlaceholder},       {"w", AdminCommandPlaceholder},
-    {"markspawnpoints", AdminCommandPlaceholder}, {"sspeak", AdminCommandPlaceholder},
-    {"create", AdminCommandPlaceholder},  {"remove", AdminCommandPlaceholder},
-    {"delete", AdminCommandPlaceholder},  {"replace", AdminCommandPlaceholder},
-    {"info", AdminCommandPlaceholder},    {"llama", AdminCommandPlaceholder},
-    {"unllama", AdminCommandPlaceholder},
-};
-static_assert(sizeof(kAdminCommandPlaceholders) / sizeof(kAdminCommandPlaceholders[0]) == 11, "eleven commands");
-
 // ---- engine variables -------------------------------------------------------------
 struct EngineCvarRow {
     const char* name;
@@ -200,6 +174,6 @@ float EngineCvarValue(EngineCvar which) {
 void GameDLLInit() {
     for (const EngineCvarRow& row : kEngineCvars) *row.record = GET_CVAR_POINTER(row.name);
     for (cvar_record_s& record : g_records) REGISTER_CVAR(&record);
-    for (const ServerCommandRow& command : kAdminCommandPlaceholders) ADD_SERVER_COMMAND(command.name, command.handler);
+    AddAdminCommands();
     SERVER_COMMAND("exec skill.cfg\n");
 }

@@ -9,6 +9,7 @@
 #include "globalstate.h"
 #include "level_precache.h"
 #include "player/player.h"
+#include "player/spectator.h"
 #include "rules/gamerules.h"
 #include "rules/map_vote.h"
 #include "sound.h"
@@ -127,6 +128,7 @@ void CWorld::Spawn() {
 
 void CWorld::Precache() {
     g_pLastSpawn = nullptr;
+    SpectatorResetGoal();
     SRL_ResetIdentification();
     SRL_ResetPublishTime();
     // Every player's HUD starts again with the level.

@@ -18,6 +18,7 @@
 #include "engine/world.h"
 #include "player.h"
 #include "client_placeholders.h"
+#include "player/spectator.h"
 #include "rules/gamerules.h"
 #include "user_messages.h"
 #include "weapons/weapons.h"
@@ -239,15 +240,15 @@ void PlayerCustomization(edict_s* client, customization_s* custom) {
 }
 
 void SpectatorConnect(edict_s* e) {
-    if (CBaseEntity* entity = e ? CBaseEntity::Instance(e) : nullptr) SpectatorEntryConnect(entity);
+    if (CBaseSpectator* spectator = e ? ToSpectator(CBaseEntity::Instance(e)) : nullptr) spectator->SpectatorConnect();
 }
 
 void SpectatorDisconnect(edict_s* e) {
-    if (CBaseEntity* entity = e ? CBaseEntity::Instance(e) : nullptr) SpectatorEntryDisconnect(entity);
+    if (CBaseSpectator* spectator = e ? ToSpectator(CBaseEntity::Instance(e)) : nullptr) spectator->SpectatorDisconnect();
 }
 
 void SpectatorThink(edict_s* e) {
-    if (CBaseEntity* entity = e ? CBaseEntity::Instance(e) : nullptr) SpectatorEntryThink(entity);
+    if (CBaseSpectator* spectator = e ? ToSpectator(CBaseEntity::Instance(e)) : nullptr) spectator->SpectatorThink();
 }
 
 void Sys_Error(const char*) {}

@@ -1,6 +1,8 @@
 // Observer mode: a dead player's view taken to a camera point (the death
 // camera), roaming or following another player until the attack button
 // ends it.
+#include <cstring>
+
 #include "common/const.h"
 #include "engine/enginecallback.h"
 #include "engine/game.h"
@@ -103,28 +105,47 @@ void CBasePlayer::Observer_SetMode(int mode) {
     }
 }
 
-void CBasePlayer::Observer_FindNextPlayer(int) {
-    entvars_s* vars = m_pevSelf;
-    CBaseEntity* current = m_hObservedPlayer;
-    const int start = current ? ENTINDEX(current->edict()) : ENTINDEX(edict());
-    m_hObservedPlayer = nullptr;
+namespace {
+
+// The walk over the client slots shared by "next" and "by name": from the
+// slot after start round to start (included when includeStart), the first
+// player worth watching becomes the target, and the observer moves to him.
+void FindObserverTarget(CBasePlayer* observer, int start, bool includeStart, const char* name) {
+    entvars_s* vars = observer->m_pevSelf;
+    observer->m_hObservedPlayer = nullptr;
     const int slots = gpGlobals->max_clients;
-    if (slots <= 0) return;
     for (int step = 1; step <= slots; ++step) {
         const int index = (start - 1 + step) % slots + 1;
-        if (index == start) break;
+        if (index == start && !includeStart) break;
         CBasePlayer* candidate = ToBasePlayer(UTIL_PlayerByIndex(index));
-        if (!candidate || candidate == this) continue;
+        if (!candidate || candidate == observer) continue;
         entvars_s* cv = candidate->m_pevSelf;
-        if (cv->user_int1 != 0 || (cv->effects & EF_NODRAW) || !STRING(cv->netname)[0] || !candidate->m_fInGame)
-            continue;
-        m_hObservedPlayer = candidate;
+        const char* netname = STRING(cv->netname);
+        if (cv->user_int1 != 0 || (cv->effects & EF_NODRAW) || !netname[0] || !candidate->m_fInGame) continue;
+        if (name && std::strcmp(netname, name) != 0) continue;
+        observer->m_hObservedPlayer = candidate;
         vars->user_int2 = index;
         UTIL_SetOrigin(vars, cv->origin);
-        ALERT(at_console, "Now Tracking %s\n", STRING(cv->netname));
+        ALERT(at_console, "Now Tracking %s\n", netname);
         return;
     }
     ALERT(at_console, "No observer targets.\n");
+}
+
+}  // namespace
+
+// The search always runs forward, from the slot after the current target
+// (or after the observer himself).
+void CBasePlayer::Observer_FindNextPlayer(int) {
+    CBaseEntity* current = m_hObservedPlayer;
+    const int start = current ? ENTINDEX(current->edict()) : ENTINDEX(edict());
+    FindObserverTarget(this, start, false, nullptr);
+}
+
+// The player of exactly that name (case counts), searched from slot 2 round
+// to slot 1.
+void CBasePlayer::Observer_FindPlayerByName(const char* name) {
+    FindObserverTarget(this, 1, true, name ? name : "");
 }
 
 void CBasePlayer::Observer_HandleButtons() {

@@ -163,7 +163,7 @@ void CKestrelMultiplay::SRL_ClientDisconnected(edict_s*, CBasePlayer* player) {
         const int mode = other->m_pevSelf->user_int1;
         other->m_pevSelf->user_int1 = 0;
         other->m_hObservedPlayer = nullptr;
-        RulesObserverSetMode(other, mode);
+        other->Observer_SetMode(mode);
     }
     DeactivateSatchels(player);
     DeactivateTrips(player);

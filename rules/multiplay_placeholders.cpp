@@ -1,5 +1,5 @@
-// Placeholders for the deathmatch rules' callees not written yet:
-// voice routing, the spectator return and the mines. Each does nothing harmful
+// Placeholders for the callees of the deathmatch rules and the operator's
+// commands not written yet: voice routing, the mines and the box marker. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.
 #include "rules/multiplay_placeholders.h"
 
@@ -16,15 +16,11 @@ void VoiceManagerClientConnected(edict_s*) {}
 int VoiceManagerClientCommand(CBasePlayer*, const char*) { return 0; }
 int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer*, CBasePlayer*) { return 0; }
 
-// ---- the spectator return -------------------------------------------------------
-// A player the cache restored in observer mode goes back into it at a
-// spawn spot. Until observer mode exists he plays instead.
-void RulesStartSpectator(CBasePlayer* player) {
-    if (player && player->m_pevSelf) player->m_pevSelf->user_int1 = 0;
+// ---- the box marker --------------------------------------------------------------
+// The marker class is not built yet: the creation fails (and says so).
+CBaseEntity* SRL_CreateBoxMarker(const Vector& centre, const Vector&) {
+    return CBaseEntity::Create("boxmarker", centre, g_vecZero, nullptr);
 }
-
-// ---- observers -------------------------------------------------------------------
-void RulesObserverSetMode(CBasePlayer*, int) {}
 
 // ---- mines -----------------------------------------------------------------------
 void DeactivateSatchels(CBasePlayer*) {}

@@ -1,12 +1,15 @@
-// Callees of the deathmatch rules not written yet: voice routing, the
-// spectator start of a cached observer, observer modes and the removal of
-// a leaver's mines. Each has a placeholder body in
+// Callees of the deathmatch rules and the operator's commands not written
+// yet: voice routing, the removal of a leaver's mines and the box marker.
+// Each has a placeholder body in
 // multiplay_placeholders.cpp until its real definition replaces it (the
 // rules' own operations waiting for the spawn equipment are listed there
 // too). The player cache is declared here for its callers; it lives in
 // player_cache.cpp.
 #pragma once
 
+#include "common/vector.h"
+
+class CBaseEntity;
 class CBasePlayer;
 struct edict_s;
 
@@ -23,11 +26,9 @@ int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer* listener, CBasePlayer* talke
 // player null).
 void UTIL_SaveRestorePlayer(CBasePlayer* player, int save, int init);
 
-// A player the cache restored in observer mode starts observing.
-void RulesStartSpectator(CBasePlayer* player);
-
-// Observer mode: the spectator takes up the mode again and picks a target.
-void RulesObserverSetMode(CBasePlayer* spectator, int mode);
+// A box marker (class "boxmarker") outlining centre +- extents with beams;
+// null when none could be created.
+CBaseEntity* SRL_CreateBoxMarker(const Vector& centre, const Vector& extents);
 
 // A leaver's satchel charges, trip mines and snark mines go with him.
 void DeactivateSatchels(CBasePlayer* owner);

@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "rules/multiplay_placeholders.h"
 #include "rules/player_cache.h"
+#include "rules/rules_seams.h"
 
 namespace {
 constexpr int kTeleportSplash = 11;      // the temporary effect of a teleport
@@ -32,12 +33,10 @@ void CKestrelMultiplay::PlayerSpawn(CBasePlayer* player) {
         player->m_fBanPending = 0;
         UTIL_SaveRestorePlayer(player, 0, 0);
         if (vars->user_int1 != 0) {
-            // The spectator start may leave him playing (no observer mode).
-            RulesStartSpectator(player);
-            if (vars->user_int1 != 0) {
-                SERVER_PRINT("Spawned player into spectator mode.\n");
-                equip = false;
-            }
+            edict_s* spot = RulesSelectSpawnPoint(player);
+            player->StartObserver(spot->vars.origin, spot->vars.angles);
+            SERVER_PRINT("Spawned player into spectator mode.\n");
+            equip = false;
         }
     }
     if (vars->user_int1 == 0) {

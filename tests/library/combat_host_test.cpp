@@ -35,10 +35,16 @@ protected:
         map.PointEntity("info_player_deathmatch", Vector(400, 0, 36));
         return StartMap(map, "arena");
     }
-    // Joins and waits out the crowbar's draw.
+    // Joins and waits out the crowbar's draw. A newcomer starts watching
+    // while forced respawn is off: he joins with it on, and the test's own
+    // setting holds again for his deaths.
     int Join(const char* name) {
+        const std::string force = S().Con().GetString("mp_forcerespawn");
+        S().Command("mp_forcerespawn 1");
         const int slot = S().AddClient(name);
         RunFrames(60);
+        S().Command("mp_forcerespawn \"" + force + "\"");
+        EXPECT_EQ(V(slot).user_int1, 0) << name << " plays";
         return slot;
     }
     entvars_s& V(int slot) { return S().ClientEdict(slot)->vars; }

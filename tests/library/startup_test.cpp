@@ -149,12 +149,38 @@ TEST_F(StartupTest, ListValuesReadTheirDefaultsAfterStartUp) {
     EXPECT_STREQ(S().Con().GetString("sr_snarktrails"), "0AE00AC8");
 }
 
-TEST_F(StartupTest, EveryServerCommandAnswersThatItIsNotAvailableYet) {
-    for (const std::string& name : cvar_table::ServerCommands()) {
+// Each command alone (or one word short) prints its usage and changes
+// nothing; markspawnpoints takes no words and, with no spawn point, says
+// nothing at all.
+TEST_F(StartupTest, EveryServerCommandShortOfWordsAnswersWithItsUsage) {
+    struct Usage {
+        const char* line;
+        const char* usage;
+    };
+    const Usage cases[] = {
+        {"s", "Not enough arguments.\nUSAGE: s \"<string>\"\n"},
+        {"w 7", "Not enough arguments.\nUSAGE: w <PlayerUID> \"<string>\"\n"},
+        {"markspawnpoints", nullptr},
+        {"sspeak", "Not enough arguments.\nUSAGE: sspeak \"<vox string>\"\n"},
+        {"create weapon_mp5 0 0 64", "Not enough arguments.\nUSAGE: create <entity> <xpos> <ypos> <zpos> <y angle>\n"},
+        {"remove", "Not enough arguments.\nUSAGE: remove <entity name>\n"},
+        {"delete weapon_mp5 0 0", "Not enough arguments.\nUSAGE: delete <entity name> <xpos> <ypos> <zpos>\n"},
+        {"replace weapon_mp5", "Not enough arguments.\nUSAGE: replace <entity> <with entity>\n"},
+        {"info", "Not enough arguments.\nUSAGE: info <PlayerUID>\n"},
+        {"llama", "Not enough arguments.\nUSAGE: llama <PlayerUID>\n"},
+        {"unllama", "Not enough arguments.\nUSAGE: unllama <PlayerUID>\n"},
+    };
+    ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), cvar_table::ServerCommands().size());
+    for (std::size_t i = 0; i < cvar_table::ServerCommands().size(); ++i) {
+        const std::string& name = cvar_table::ServerCommands()[i];
+        ASSERT_EQ(std::string(cases[i].line).rfind(name, 0), 0u) << name;
+        ASSERT_TRUE(S().Con().HasCommand(name)) << name;
         S().Logs().Clear();
-        S().Command(name + " some \"argument text\" %s%n\n");
-        EXPECT_TRUE(Saw("\"" + name + "\" is not available yet\n")) << name;
-        EXPECT_FALSE(Saw("Unknown command")) << name;
+        S().Command(cases[i].line);
+        const std::vector<std::string> expected =
+            cases[i].usage ? std::vector<std::string>{cases[i].usage} : std::vector<std::string>{};
+        EXPECT_EQ(S().Logs().ConsoleOutput(), expected) << name;
+        EXPECT_TRUE(S().Logs().LogLines().empty()) << name;
     }
 }
 
