@@ -30,6 +30,8 @@ target_sources(sorrel_tests PRIVATE library/bundled_maps_test.cpp)
 target_sources(sorrel_tests PRIVATE library/map_cycle_test.cpp)
 # Chat, the chat words and the client's commands.
 target_sources(sorrel_tests PRIVATE library/chat_host_test.cpp)
+# The operator's server commands through the host.
+target_sources(sorrel_tests PRIVATE library/admin_host_test.cpp)
 # The player cache across reconnects.
 target_sources(sorrel_tests PRIVATE library/player_cache_test.cpp)
 # The map vote: its close, the won map, the extension, the limits afterwards.
