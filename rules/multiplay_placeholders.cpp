@@ -23,6 +23,5 @@ CBaseEntity* SRL_CreateBoxMarker(const Vector& centre, const Vector&) {
 }
 
 // ---- mines -----------------------------------------------------------------------
-void DeactivateSatchels(CBasePlayer*) {}
 void DeactivateTrips(CBasePlayer*) {}
 void DeactivateSnarkTrips(CBasePlayer*) {}

@@ -30,7 +30,8 @@ void UTIL_SaveRestorePlayer(CBasePlayer* player, int save, int init);
 // null when none could be created.
 CBaseEntity* SRL_CreateBoxMarker(const Vector& centre, const Vector& extents);
 
-// A leaver's satchel charges, trip mines and snark mines go with him.
+// A leaver's satchel charges, trip mines and snark mines go with him
+// (the charges live in weapons/satchel_charge.cpp).
 void DeactivateSatchels(CBasePlayer* owner);
 void DeactivateTrips(CBasePlayer* owner);
 void DeactivateSnarkTrips(CBasePlayer* owner);

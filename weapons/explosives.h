@@ -31,3 +31,50 @@ public:
 constexpr const char* HAND_GRENADE_CLASS = "hand_grenade";
 // Seconds from the pin pull to the blast.
 constexpr float HAND_GRENADE_FUSE = 3.0f;
+
+// ---- Satchel ----------------------------------------------------------------------------
+// m_chargeReady states of the satchel weapon.
+constexpr int SATCHEL_IDLE = 0;      // a pack in hand: the primary attack throws
+constexpr int SATCHEL_READY = 1;     // charges out, the radio in hand: the primary attack detonates
+constexpr int SATCHEL_RELOAD = 2;    // just detonated: the next idle draws a pack or retires
+
+// Throws remote charges and detonates every charge its owner has out.
+class CSatchel : public CBasePlayerWeapon {
+public:
+    void Spawn() override;
+    void Precache() override;
+    // Table "CSatchel", after the weapon's.
+    DECLARE_SAVE_RESTORE();
+    int AddToPlayer(CBasePlayer* player) override;
+    int AddDuplicate(CBasePlayerItem* owned) override;
+    int GetItemInfo(ItemInfo* info) override;
+    int CanDeploy() override;
+    int Deploy() override;
+    void Holster(int skipLocal = 0) override;
+    int iItemSlot() override { return 5; }
+    bool IsUseable() override;
+    void PrimaryAttack() override;
+    void SecondaryAttack() override;
+    void WeaponIdle() override;
+    int UseDecrement() override { return 1; }
+
+    void Throw();
+};
+
+// A thrown charge: slides to rest and waits for its owner's radio. While
+// spawn satchels are forbidden, one that comes to rest in a spawn column
+// goes off at once.
+class CSatchelCharge : public CGrenade {
+public:
+    void Spawn() override;
+    void Precache() override;
+    void BounceSound() override;
+
+    SORREL_SAVED_FN void SatchelSlide(CBaseEntity* other);
+    SORREL_SAVED_FN void SatchelThink();
+    // True when the charge rests in the column above a deathmatch spawn point.
+    bool IsSpawnSatchel();
+};
+
+// Removes a player's charges without explosions (death and disconnection).
+void DeactivateSatchels(CBasePlayer* owner);

@@ -228,6 +228,12 @@ void CBasePlayerItem::FallInit() {
 
 void CBasePlayerItem::FallThink() {
     entvars_s* vars = m_pevSelf;
+    // Taken before this think saw it land: a carried item must not come
+    // back into the world as a pick-up at its carrier's feet.
+    if (m_pPlayer) {
+        SetThink(nullptr);
+        return;
+    }
     vars->nextthink = gpGlobals->time + kFallThinkInterval;
     if (!(vars->flags & FL_ONGROUND)) return;
     if (!FNullEnt(vars->owner))

@@ -198,3 +198,37 @@ TEST_F(WeaponsThroughHost, ASprayNeedsAWallAheadAndWaitsOutTheDecalFrequency) {
 
 }  // namespace
 }  // namespace host_test
+
+namespace host_test {
+namespace {
+
+TEST_F(WeaponsThroughHost, AWeaponTakenBeforeItsFallEndedStaysCarried) {
+    S().Command("deathmatch 1");
+    ASSERT_TRUE(StartRoom());
+    const int alice = Join();
+    // Two of a kind: the second is a duplicate, so the first must stay the
+    // one carried when its fall think comes round.
+    edict_s* first = Spawn("weapon_9mmAR", {{"origin", "100 100 20"}});
+    ASSERT_NE(Spawn("weapon_9mmAR", {{"origin", "100 100 20"}}), nullptr);
+    ASSERT_NE(first, nullptr);
+    // Taken in the frames between its landing and the fall think that
+    // would make it a pick-up on the ground.
+    bool taken = false;
+    for (int i = 0; i < 100 && !taken; ++i) {
+        RunFrames(1);
+        if ((first->vars.flags & FL_ONGROUND) && first->vars.solid == SOLID_BBOX) {
+            S().SetPos(alice, Vector(100, 100, 36));
+            RunFrames(1);
+            taken = first->vars.movetype == MOVETYPE_FOLLOW;
+        }
+    }
+    ASSERT_TRUE(taken);
+    RunFrames(60);
+    EXPECT_FALSE(first->free);
+    EXPECT_EQ(first->vars.movetype, MOVETYPE_FOLLOW) << "still attached to its carrier";
+    EXPECT_EQ(first->vars.solid, SOLID_NOT);
+    EXPECT_NE(S().ClientEdict(alice)->vars.weapons & (1 << 4), 0);
+}
+
+}  // namespace
+}  // namespace host_test

@@ -103,3 +103,5 @@ target_sources(sorrel_unit_tests PRIVATE linked/triggers_save_test.cpp)
 # The grenade: fuse, blast, radius damage, bounce and the rune blasts.
 target_sources(sorrel_unit_tests PRIVATE linked/grenade_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/items_test.cpp)
+# The explosives' save tables.
+target_sources(sorrel_unit_tests PRIVATE linked/explosives_save_test.cpp)

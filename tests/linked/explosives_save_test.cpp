@@ -1,0 +1,37 @@
+// The save tables of the explosives: every saved member survives a save and
+// a restore into a fresh object.
+#include <gtest/gtest.h>
+
+#include "linked_host.h"
+#include "support/save_round_trip.h"
+#include "weapons/explosives.h"
+
+namespace linked {
+namespace {
+
+template <class T>
+class ExplosivesSaveTest : public LinkedHostTest {
+protected:
+    void SetUp() override {
+        LinkedHostTest::SetUp();
+        ASSERT_TRUE(StartRoom());
+    }
+};
+
+using SavedExplosives = ::testing::Types<CSatchel>;
+TYPED_TEST_SUITE(ExplosivesSaveTest, SavedExplosives);
+
+TYPED_TEST(ExplosivesSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
+    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
+    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    CBaseEntity* others[] = {GetClassPtr<TypeParam>(nullptr), GetClassPtr<TypeParam>(nullptr)};
+    host_test::FillSaveTable(from, {others[0], others[1]});
+    host_test::SaveRoundTrip trip;
+    trip.Expect(from, to);
+    EXPECT_FALSE(trip.Damaged());
+}
+
+}  // namespace
+}  // namespace linked
