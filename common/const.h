@@ -104,16 +104,21 @@ constexpr int SVC_DIRECTOR = 51;
 
 // Temporary effects: the first byte of an SVC_TEMPENTITY message.
 constexpr int TE_BEAMPOINTS = 0;
+constexpr int TE_BEAMENTPOINT = 1;
 constexpr int TE_EXPLOSION = 3;
 constexpr int TE_EXPLFLAG_NONE = 0;  // the explosion's flags byte
 constexpr int TE_SMOKE = 5;
 constexpr int TE_TRACER = 6;
+constexpr int TE_BEAMENTS = 8;
 constexpr int TE_SPARKS = 9;
 constexpr int TE_BSPDECAL = 13;
 constexpr int TE_BEAMTORUS = 19;
+constexpr int TE_BEAMFOLLOW = 22;
+constexpr int TE_BEAMRING = 24;
 constexpr int TE_TEXTMESSAGE = 29;
 constexpr int TE_BLOODSTREAM = 101;
 constexpr int TE_DECAL = 104;
+constexpr int TE_FIZZ = 105;
 constexpr int TE_MODEL = 106;
 constexpr int TE_GUNSHOTDECAL = 109;
 constexpr int TE_ARMOR_RICOCHET = 111;

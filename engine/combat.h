@@ -23,6 +23,7 @@ constexpr int DMG_BLAST = 0x40;
 constexpr int DMG_CLUB = 0x80;
 constexpr int DMG_SHOCK = 0x100;
 constexpr int DMG_SONIC = 0x200;
+constexpr int DMG_ENERGYBEAM = 0x400;
 constexpr int DMG_NEVERGIB = 0x1000;
 constexpr int DMG_ALWAYSGIB = 0x2000;
 constexpr int DMG_DROWN = 0x4000;

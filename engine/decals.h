@@ -18,6 +18,7 @@ constexpr int DECAL_SCORCH2 = 12;
 constexpr int DECAL_BLOOD1 = 13;   // 13-18 red blood
 constexpr int DECAL_YBLOOD1 = 19;  // 19-24 yellow blood
 constexpr int DECAL_GLASSBREAK1 = 25;  // 25-27
+constexpr int DECAL_BIGSHOT1 = 28;  // 28-32
 constexpr int DECAL_BPROOF1 = 35;  // a bullet-proof surface
 
 // Asks the engine for every row's index (the world's precache).
