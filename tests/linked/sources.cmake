@@ -105,3 +105,4 @@ target_sources(sorrel_unit_tests PRIVATE linked/grenade_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/items_test.cpp)
 # The explosives' save tables.
 target_sources(sorrel_unit_tests PRIVATE linked/explosives_save_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE linked/effects_test.cpp)
