@@ -32,6 +32,8 @@ target_sources(sorrel_tests PRIVATE library/map_cycle_test.cpp)
 target_sources(sorrel_tests PRIVATE library/chat_host_test.cpp)
 # The operator's server commands through the host.
 target_sources(sorrel_tests PRIVATE library/admin_host_test.cpp)
+# Observers: modes, targets, watched players who die or leave.
+target_sources(sorrel_tests PRIVATE library/observer_host_test.cpp)
 # The player cache across reconnects.
 target_sources(sorrel_tests PRIVATE library/player_cache_test.cpp)
 # The map vote: its close, the won map, the extension, the limits afterwards.

@@ -90,6 +90,8 @@ target_sources(sorrel_unit_tests PRIVATE
 target_sources(sorrel_unit_tests PRIVATE linked/runes_test.cpp)
 # The player ticks: location, llama drops, freeze, pending bans.
 target_sources(sorrel_unit_tests PRIVATE linked/player_ticks_test.cpp)
+# The engine spectator clients on the host.
+target_sources(sorrel_unit_tests PRIVATE linked/spectator_test.cpp)
 # The map cycle: the choice by players, the cycle file, the tokens.
 target_sources(sorrel_unit_tests PRIVATE linked/map_cycle_test.cpp)
 # The player cache: punishment state, observer mode, a full table.
