@@ -14,6 +14,7 @@
 #include "rules/rules_seams.h"
 #include "rules/multiplay_gamerules.h"
 #include "rules/singleplay_gamerules.h"
+#include "rules/teamplay_gamerules.h"
 
 CGameRules* g_pGameRules = nullptr;
 int g_teamplay = 0;
@@ -124,8 +125,10 @@ CGameRules* InstallGameRules() {
 
     g_teamplay = 0;
     if (gpGlobals->deathmatch == 0.0f) return new CKestrelRules;
-    if (CvarValue(CvarId::mp_teamplay) > 0)
-        ALERT(at_aiconsole, "Team play rules are not built yet: the deathmatch rules are installed\n");
+    if (CvarValue(CvarId::mp_teamplay) > 0) {
+        g_teamplay = 1;
+        return new CKestrelTeamplay;
+    }
     return new CKestrelMultiplay;
 }
 

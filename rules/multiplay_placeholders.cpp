@@ -1,5 +1,5 @@
 // Placeholders for the callees of the deathmatch rules and the operator's
-// commands not written yet: voice routing, the mines and the box marker. Each does nothing harmful
+// commands not written yet: the mines and the box marker. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.
 #include "rules/multiplay_placeholders.h"
 
@@ -8,13 +8,6 @@
 #include "engine/util.h"
 #include "player/player.h"
 #include "rules/multiplay_gamerules.h"
-
-// ---- voice routing ---------------------------------------------------------------
-void VoiceManagerInit(int) {}
-void VoiceManagerUpdate(float) {}
-void VoiceManagerClientConnected(edict_s*) {}
-int VoiceManagerClientCommand(CBasePlayer*, const char*) { return 0; }
-int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer*, CBasePlayer*) { return 0; }
 
 // ---- the box marker --------------------------------------------------------------
 // The marker class is not built yet: the creation fails (and says so).

@@ -1,10 +1,8 @@
-// Callees of the deathmatch rules and the operator's commands not written
-// yet: voice routing, the removal of a leaver's mines and the box marker.
-// Each has a placeholder body in
-// multiplay_placeholders.cpp until its real definition replaces it (the
-// rules' own operations waiting for the spawn equipment are listed there
-// too). The player cache is declared here for its callers; it lives in
-// player_cache.cpp.
+// Callees of the deathmatch rules and the operator's commands. Voice
+// routing lives in voice_gamemgr.cpp and the player cache in
+// player_cache.cpp; the removal of a leaver's mines and the box marker are
+// not written yet and have placeholder bodies in multiplay_placeholders.cpp
+// until their real definitions replace them.
 #pragma once
 
 #include "common/vector.h"

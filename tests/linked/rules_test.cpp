@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "rules/gamerules.h"
 #include "rules/multiplay_gamerules.h"
+#include "rules/teamplay_gamerules.h"
 #include "rules/singleplay_gamerules.h"
 #include "support/with_game_dir.h"
 
@@ -332,13 +333,14 @@ TEST_F(RulesTest, DeathmatchGetsTheDeathmatchRulesWithTheirSkillValues) {
         delete g_pGameRules;
         g_pGameRules = InstallGameRules();
         ASSERT_NE(g_pGameRules, nullptr);
+        const bool teams = std::string(teamplay) == "1";
         EXPECT_NE(dynamic_cast<CKestrelMultiplay*>(g_pGameRules), nullptr);
+        EXPECT_EQ(dynamic_cast<CKestrelTeamplay*>(g_pGameRules) != nullptr, teams);
         EXPECT_EQ(g_pGameRules->IsMultiplayer(), 1);
         EXPECT_EQ(g_pGameRules->IsDeathmatch(), 1);
-        EXPECT_EQ(g_pGameRules->IsTeamplay(), 0);
-        EXPECT_EQ(g_teamplay, 0) << "no team-play rules are installed";
-        EXPECT_EQ(SawAlert(2, "Team play rules are not built yet: the deathmatch rules are installed\n"),
-                  std::string(teamplay) == "1");
+        EXPECT_EQ(g_pGameRules->IsTeamplay(), teams ? 1 : 0);
+        EXPECT_EQ(g_teamplay, teams ? 1 : 0);
+        EXPECT_STREQ(g_pGameRules->GetGameDescription(), teams ? "KR Teamplay" : "Kestrel");
         EXPECT_TRUE(SawAlert(1, "\nGAME SKILL LEVEL:1\n"));
         EXPECT_EQ(gSkillData.plr_crowbar, 25) << "the deathmatch value over the variable";
         EXPECT_EQ(gSkillData.plr_hornet, 10);
