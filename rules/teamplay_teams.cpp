@@ -36,14 +36,20 @@ bool TeamNameClean(const char* name) {
     return true;
 }
 
-// A team name as a player or the list gives it, cut to what a team keeps.
-void CutTeamName(const char* name, char (&out)[TEAMPLAY_TEAMNAME_LENGTH]) {
-    std::snprintf(out, sizeof(out), "%s", name ? name : "");
+// Copies at most size - 1 characters and always ends the copy.
+void CopyCut(char* out, std::size_t size, const char* text) {
+    std::size_t n = 0;
+    if (text)
+        for (; n + 1 < size && text[n]; ++n) out[n] = text[n];
+    out[n] = '\0';
 }
+
+// A team name as a player or the list gives it, cut to what a team keeps.
+void CutTeamName(const char* name, char (&out)[TEAMPLAY_TEAMNAME_LENGTH]) { CopyCut(out, sizeof(out), name); }
 
 int AddTeam(const char* name) {
     if (num_teams >= TEAMPLAY_MAX_TEAMS) return -1;
-    std::snprintf(team_names[num_teams], sizeof(team_names[num_teams]), "%s", name);
+    CopyCut(team_names[num_teams], sizeof(team_names[num_teams]), name);
     team_scores[num_teams] = 0;
     return num_teams++;
 }
@@ -79,11 +85,11 @@ CKestrelTeamplay::CKestrelTeamplay() {
     std::memset(team_scores, 0, sizeof(team_scores));
     num_teams = 0;
 
-    std::snprintf(m_szAllowedTeams, sizeof(m_szAllowedTeams), "%s", CvarText(CvarId::mp_teamlist));
+    CopyCut(m_szAllowedTeams, sizeof(m_szAllowedTeams), CvarText(CvarId::mp_teamlist));
     edict_s* world = INDEXENT(0);
     const char* mapTeams = world && world->vars.team ? STRING(world->vars.team) : "";
     if (mapTeams && mapTeams[0] && CvarValue(CvarId::mp_teamoverride) != 0)
-        std::snprintf(m_szAllowedTeams, sizeof(m_szAllowedTeams), "%s", mapTeams);
+        CopyCut(m_szAllowedTeams, sizeof(m_szAllowedTeams), mapTeams);
     m_fTeamsLimited = m_szAllowedTeams[0] ? 1 : 0;
     RecountTeams(false);
 }
@@ -96,7 +102,7 @@ int CKestrelTeamplay::TeamScore(int index) const {
 void CKestrelTeamplay::RecountTeams(bool resend) {
     num_teams = 0;
     char list[TEAMPLAY_ALLOWED_LENGTH];
-    std::snprintf(list, sizeof(list), "%s", m_szAllowedTeams);
+    CopyCut(list, sizeof(list), m_szAllowedTeams);
     // Names past the 32nd, empty ones and ones that could not go into the
     // user info are left out; long ones are cut as a player's team is.
     for (char* word = list; *word;) {
