@@ -118,6 +118,16 @@ MapBuilder& MapBuilder::BrushEntity(const std::string& className, const Vector& 
     return *this;
 }
 
+MapBuilder& MapBuilder::BrushEntityAbout(const std::string& className, const Vector& mins, const Vector& maxs,
+                                         const Vector& centre, const Keys& keys, const std::string& texture) {
+    std::string text = "{\n" + KeyLine("classname", className);
+    for (const auto& kv : keys) text += KeyLine(kv.first, kv.second);
+    text += BoxBrush(mins, maxs, texture);
+    text += BoxBrush(centre - Vector(2, 2, 2), centre + Vector(2, 2, 2), "origin");
+    entities_.push_back(text + "}\n");
+    return *this;
+}
+
 MapBuilder& MapBuilder::BrushEntity(const std::string& className, const std::vector<std::pair<Vector, Vector>>& boxes,
                                     const Keys& keys, const std::string& texture) {
     std::string text = "{\n" + KeyLine("classname", className);

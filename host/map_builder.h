@@ -36,6 +36,10 @@ public:
     MapBuilder& PointEntity(const std::string& className, const Vector& origin, const Keys& keys = {});
     MapBuilder& BrushEntity(const std::string& className, const Vector& mins, const Vector& maxs,
                             const Keys& keys = {}, const std::string& texture = "wall");
+    // A brush entity that turns about centre: its box and a small "origin"
+    // brush there, which the compiler makes the entity's origin.
+    MapBuilder& BrushEntityAbout(const std::string& className, const Vector& mins, const Vector& maxs,
+                                 const Vector& centre, const Keys& keys = {}, const std::string& texture = "wall");
     // One brush entity made of several boxes (its bounds hold gaps).
     MapBuilder& BrushEntity(const std::string& className, const std::vector<std::pair<Vector, Vector>>& boxes,
                             const Keys& keys = {}, const std::string& texture = "wall");

@@ -3,8 +3,9 @@
 // entity and the world around it, and the result is copied back. The 27
 // movement callbacks answer from the host's world.
 //
-// Brush models are taken at their origin; their angles are not applied in
-// the hull-point and model traces (ladders and water brushes are not turned).
+// Brush models are placed at their origin and turned by their angles about
+// it in the hull-point and model traces, as the traces of the world place
+// them (a turned ladder or water brush is where it is drawn).
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -100,19 +101,51 @@ pm_trace_s SweepPlayer(const Vector& start, const Vector& end, int ignored) {
     return ToPm(tr);
 }
 
-// A brush model's planes grown by a box, at an origin: the box centred at p
-// overlaps the brush when p is behind every grown plane.
-float GrownDist(const Plane& plane, const Vector& origin, const Vector& mins, const Vector& maxs) {
+// Where a brush model stands: its origin, and its local axes in world
+// space (forward, left, up) when it is turned.
+struct Placement {
+    Vector origin;
+    bool turned = false;
+    Vector col[3];
+
+    static Placement At(const Vector& origin, const Vector& angles) {
+        Placement p;
+        p.origin = origin;
+        if (angles.IsZero() || !Finite(angles)) return p;
+        const Axes<float> axes = AnglesToAxes<float>(angles);
+        p.turned = true;
+        p.col[0] = Vector(axes.forward[0], axes.forward[1], axes.forward[2]);
+        p.col[1] = -Vector(axes.right[0], axes.right[1], axes.right[2]);
+        p.col[2] = Vector(axes.up[0], axes.up[1], axes.up[2]);
+        return p;
+    }
+    Vector Normal(const Vector& local) const {
+        return turned ? col[0] * local.x + col[1] * local.y + col[2] * local.z : local;
+    }
+};
+
+// A plane of the model as it stands in the world, grown by a box: the box
+// centred at p overlaps the brush when p is behind every grown plane.
+struct GrownPlane {
+    Vector normal;
+    float dist;
+};
+
+GrownPlane Grow(const Plane& plane, const Placement& at, const Vector& mins, const Vector& maxs) {
+    GrownPlane g;
+    g.normal = at.Normal(plane.normal);
     float low = 0.f;  // the lowest n.b over the box's corners
-    for (int i = 0; i < 3; ++i) low += plane.normal[i] * (plane.normal[i] > 0.f ? mins[i] : maxs[i]);
-    return plane.dist + DotProduct(plane.normal, origin) - low;
+    for (int i = 0; i < 3; ++i) low += g.normal[i] * (g.normal[i] > 0.f ? mins[i] : maxs[i]);
+    g.dist = plane.dist + DotProduct(g.normal, at.origin) - low;
+    return g;
 }
 
-bool InsideGrown(const Submodel& model, const Vector& origin, const Vector& mins, const Vector& maxs, const Vector& p) {
+bool InsideGrown(const Submodel& model, const Placement& at, const Vector& mins, const Vector& maxs, const Vector& p) {
     for (const Brush& b : model.brushes) {
         bool inside = true;
         for (const Plane& pl : b.planes) {
-            if (DotProduct(pl.normal, p) - GrownDist(pl, origin, mins, maxs) > 0.f) {
+            const GrownPlane g = Grow(pl, at, mins, maxs);
+            if (DotProduct(g.normal, p) - g.dist > 0.f) {
                 inside = false;
                 break;
             }
@@ -124,7 +157,7 @@ bool InsideGrown(const Submodel& model, const Vector& origin, const Vector& mins
 
 // Every brush of the model counts, liquids and ladders too (their textures
 // need not be solid).
-void SweepModel(const Submodel& model, const Vector& origin, const Vector& start, const Vector& end,
+void SweepModel(const Submodel& model, const Placement& at, const Vector& start, const Vector& end,
                 const Vector& mins, const Vector& maxs, pm_trace_s& out) {
     out = pm_trace_s{};
     out.fraction = 1.f;
@@ -135,9 +168,10 @@ void SweepModel(const Submodel& model, const Vector& origin, const Vector& start
         Vector normal;
         float dist = 0.f;
         for (const Plane& pl : b.planes) {
-            const float d = GrownDist(pl, origin, mins, maxs);
-            const float d1 = DotProduct(pl.normal, start) - d;
-            const float d2 = DotProduct(pl.normal, end) - d;
+            const GrownPlane g = Grow(pl, at, mins, maxs);
+            const float d = g.dist;
+            const float d1 = DotProduct(g.normal, start) - d;
+            const float d2 = DotProduct(g.normal, end) - d;
             if (d1 > 0.f) startOut = true;
             if (d2 > 0.f) endOut = true;
             if (d1 > 0.f && d2 >= d1) {
@@ -149,7 +183,7 @@ void SweepModel(const Submodel& model, const Vector& origin, const Vector& start
                 const float f = (d1 - DIST_EPSILON) / (d1 - d2);
                 if (f > enter) {
                     enter = f;
-                    normal = pl.normal;
+                    normal = g.normal;
                     dist = d;
                 }
             } else {
@@ -279,7 +313,9 @@ int HullPointContents(pm_hull_s* hull, int, const float* point) {
     const int n = World::SubmodelNumber(R().strings.Text(e->vars.model));
     const auto& models = R().world.Submodels();
     if (n < 0 || n >= static_cast<int>(models.size())) return CONTENTS_EMPTY;
-    return InsideGrown(models[static_cast<std::size_t>(n)], Vector(), hull->clip_mins, hull->clip_maxs, Vector(point))
+    // The point is relative to the entity's origin: the model turns about it.
+    return InsideGrown(models[static_cast<std::size_t>(n)], Placement::At(Vector(), e->vars.angles), hull->clip_mins,
+                       hull->clip_maxs, Vector(point))
                ? g_hullRef.contents
                : CONTENTS_EMPTY;
 }
@@ -332,8 +368,9 @@ void TraceModelCb(pm_entity_s* entity, const float* start, const float* end, pm_
         trace->end_pos = e;
         return;
     }
-    SweepModel(*m, entity->origin, s, e, g_pmove.hull_mins[CurrentHull()], g_pmove.hull_maxs[CurrentHull()], *trace);
-    if (trace->start_solid) SweepModel(*m, entity->origin, s, e, Vector(), Vector(), *trace);
+    const Placement at = Placement::At(entity->origin, entity->angles);
+    SweepModel(*m, at, s, e, g_pmove.hull_mins[CurrentHull()], g_pmove.hull_maxs[CurrentHull()], *trace);
+    if (trace->start_solid) SweepModel(*m, at, s, e, Vector(), Vector(), *trace);
 }
 
 int FileSize(const char* name) {

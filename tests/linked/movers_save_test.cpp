@@ -1,0 +1,62 @@
+// The save tables of the brush entities, doors and buttons: every saved
+// member survives a save and a restore into a fresh object.
+#include <gtest/gtest.h>
+
+#include "entities/bmodels.h"
+#include "entities/buttons.h"
+#include "entities/doors.h"
+#include "linked_host.h"
+#include "support/save_round_trip.h"
+
+namespace linked {
+namespace {
+
+// The fill leaves single bytes alone (it fills character arrays as text):
+// the byte members get values of their own.
+void SetBytes(void*) {}
+void SetBytes(CBaseDoor* door) {
+    door->m_bHealthValue = 11;
+    door->m_bMoveSnd = 12;
+    door->m_bStopSnd = 13;
+    door->m_bLockedSound = 14;
+    door->m_bLockedSentence = 15;
+    door->m_bUnlockedSound = 16;
+    door->m_bUnlockedSentence = 17;
+}
+void SetBytes(CMomentaryDoor* door) { door->m_bMoveSnd = 200; }
+void SetBytes(CBaseButton* button) {
+    button->m_bLockedSound = 21;
+    button->m_bLockedSentence = 22;
+    button->m_bUnlockedSound = 23;
+    button->m_bUnlockedSentence = 254;
+}
+
+template <class T>
+class MoverSaveTest : public LinkedHostTest {
+protected:
+    void SetUp() override {
+        LinkedHostTest::SetUp();
+        ASSERT_TRUE(StartRoom());
+    }
+};
+
+using SavedMovers = ::testing::Types<CFuncRotating, CPendulum, CBaseDoor, CMomentaryDoor, CBaseButton,
+                                     CMomentaryRotButton, CEnvSpark, CEnvGlobal, CMultiSource>;
+TYPED_TEST_SUITE(MoverSaveTest, SavedMovers);
+
+TYPED_TEST(MoverSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
+    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
+    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    CBaseEntity* others[] = {GetClassPtr<CFuncWall>(nullptr), GetClassPtr<CFuncWall>(nullptr),
+                             GetClassPtr<CFuncWall>(nullptr)};
+    SetBytes(from);
+    host_test::FillSaveTable(from, {others[0], others[1], others[2]});
+    host_test::SaveRoundTrip trip;
+    trip.Expect(from, to);
+    EXPECT_FALSE(trip.Damaged());
+}
+
+}  // namespace
+}  // namespace linked
