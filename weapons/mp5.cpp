@@ -1,13 +1,15 @@
 // The submachine gun: 9 mm rounds from a 50-round clip, and contact
-// grenades as its secondary ammunition. Its switch lowers the grenades'
-// carry limit and slows the launcher.
+// grenades launched as its secondary attack. Its switch lowers the
+// grenades' carry limit and damage and slows the launcher.
 #include "weapons/firearms.h"
 
 #include "engine/combat.h"
 #include "engine/game.h"
 #include "engine/sound.h"
+#include "engine/soundent.h"
 #include "player/player.h"
 #include "rules/gamerules.h"
+#include "weapons/grenade.h"
 
 LINK_ENTITY_TO_CLASS(weapon_9mmAR, CMP5)
 LINK_ENTITY_TO_CLASS(weapon_mp5, CMP5)
@@ -27,6 +29,13 @@ constexpr int kFlash = 256;
 constexpr int kTracerFrequency = 2;
 constexpr int kGrenadeLimit = 10;
 constexpr int kModGrenadeLimit = 5;
+constexpr int kGrenadeFlash = 512;
+constexpr float kGrenadeDangerTime = 0.2f;
+constexpr float kGrenadeMuzzle = 16.0f;
+constexpr float kGrenadeSpeed = 800.0f;
+constexpr float kGrenadeDelay = 1.0f;
+constexpr float kModGrenadeDelay = 1.5f;
+constexpr float kGrenadeIdle = 5.0f;
 
 // View animations.
 constexpr int kAnimReload = 3;
@@ -128,8 +137,23 @@ void CMP5::SecondaryAttack() {
         PlayEmptySound();
         return;
     }
-    // The contact grenade itself is not in this build: the launcher holds
-    // its grenades.
+    entvars_s* owner = player->m_pevSelf;
+    player->m_iWeaponVolume = kVolume;
+    player->m_iWeaponFlash = kGrenadeFlash;
+    player->m_iExtraSoundTypes = bits_SOUND_DANGER;
+    player->m_flExtraSoundEnd = gpGlobals->time + kGrenadeDangerTime;
+    player->m_rgAmmo[type]--;
+    player->SetAnimation(PLAYER_ATTACK1);
+
+    UTIL_MakeVectors(owner->v_angle + owner->punchangle);
+    const Vector forward = gpGlobals->forward;
+    CGrenade::ShootContact(owner, owner->origin + owner->view_ofs + forward * kGrenadeMuzzle, forward * kGrenadeSpeed);
+    PLAYBACK_EVENT(FEV_NOTHOST, player->edict(), m_usGrenadeEvent, 0.0f, g_vecZero, g_vecZero, 0, 0, 0, 0, 0, 0);
+
+    m_flNextPrimaryAttack = Now() + kGrenadeDelay;
+    m_flNextSecondaryAttack = Now() + (SwitchOn() ? kModGrenadeDelay : kGrenadeDelay);
+    m_flTimeWeaponIdle = Now() + kGrenadeIdle;
+    if (player->m_rgAmmo[type] == 0) player->SetSuitUpdate(WEAPON_SENTENCE_NO_AMMO, SUIT_SENTENCE, 0);
 }
 
 void CMP5::Reload() {
