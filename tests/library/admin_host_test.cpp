@@ -98,6 +98,19 @@ TEST_F(AdminTest, SayReachesEveryoneWithItsPrefixEchoAndLogLineAndIsCutAt126) {
     }
 }
 
+TEST_F(AdminTest, ControlCharactersReachTheChatAsTypedAndTheLogLineAsBlanks) {
+    ASSERT_TRUE(StartMap(Hall()));
+    const int alice = Join("alice");
+    Forget();
+    S().Command("s \"tab\there\x01" "bell\"");
+    const std::string text = "\"tab\there\x01" "bell\"";
+    EXPECT_EQ(ChatTexts(alice), std::vector<std::string>{std::string(1, kMark) + "<ADMIN> " + text + "\n"});
+    ASSERT_EQ(LogLines().size(), 1u);
+    const std::string& line = LogLines()[0];
+    EXPECT_EQ(line.find_first_of("\t\x01\x02"), std::string::npos) << line;
+    EXPECT_EQ(line.back(), '\n');
+}
+
 TEST_F(AdminTest, SayWithNothingButBlanksSendsNothing) {
     ASSERT_TRUE(StartMap(Hall()));
     const int alice = Join("alice");
@@ -334,6 +347,23 @@ TEST_F(AdminTest, DeleteTakesTheFirstWithin64UnitsAndLaterPlayersStillSpawn) {
     EXPECT_EQ(V(bob).deadflag, DEAD_NO);
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
     EXPECT_NE(S().ClientEdict(alice), nullptr);
+}
+
+TEST_F(AdminTest, DeletingTheSpawnPointChosenLastLeavesTheNextChoiceSound) {
+    ASSERT_TRUE(StartMap(Hall()));
+    const int alice = Join("alice");
+    const Vector spot = V(alice).origin;
+    Forget();
+    S().Command("delete info_player_deathmatch " + std::to_string(static_cast<int>(spot.x)) + " " +
+                std::to_string(static_cast<int>(spot.y)) + " " + std::to_string(static_cast<int>(spot.z)));
+    ASSERT_EQ(Console(), std::vector<std::string>{"Entity deleted.\n"});
+    RunFrames(1);
+    for (const char* name : {"bob", "carol"}) {
+        const int slot = Join(name);
+        EXPECT_NE(V(slot).origin, spot) << name;
+        EXPECT_EQ(V(slot).deadflag, DEAD_NO) << name;
+    }
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 
 TEST_F(AdminTest, ReplaceSwapsEveryLyingOneInItsPlaceAndAngles) {
