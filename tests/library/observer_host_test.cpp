@@ -274,6 +274,26 @@ TEST_F(ObserverTest, TheClientIsToldItsModeAndTargetAndOthersDoNotSeeTheWatcher)
         }
 }
 
+TEST_F(ObserverTest, OnlyAProxyClientStartsWatchingBySpectate) {
+    ASSERT_TRUE(StartArena());
+    const int alice = Join("alice");
+    const int relay = Join("relay");
+    S().ClientCommand(alice, "spectate");
+    RunFrames(1);
+    EXPECT_EQ(Mode(alice), 0);
+    EXPECT_EQ(V(alice).deadflag, DEAD_NO);
+
+    V(relay).flags |= FL_PROXY;
+    S().ClientCommand(relay, "spectate");
+    bool atSpot = false;
+    for (edict_s* spot : S().FindByClass("info_player_deathmatch"))
+        atSpot |= spot->vars.origin + Vector(0, 0, 1) == V(relay).origin;
+    EXPECT_TRUE(atSpot) << "placed on the rules' spawn spot for it";
+    RunFrames(1);
+    EXPECT_EQ(Mode(relay), 3);
+    EXPECT_TRUE(V(relay).effects & EF_NODRAW);
+}
+
 TEST_F(ObserverTest, AttackEndsWatchingAndTheNextPressBringsThePlayerIn) {
     ASSERT_TRUE(StartArena());
     Join("alice");
