@@ -57,3 +57,5 @@ target_sources(sorrel_tests PRIVATE library/explosion_host_test.cpp library/spri
 target_sources(sorrel_tests PRIVATE library/brush_entities_host_test.cpp)
 # Turned brush models in the movement callbacks.
 target_sources(sorrel_tests PRIVATE library/turned_ladder_host_test.cpp)
+# Doors, buttons, masters and global-state switches through the host.
+target_sources(sorrel_tests PRIVATE library/doors_host_test.cpp library/buttons_host_test.cpp)
