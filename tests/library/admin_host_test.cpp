@@ -215,6 +215,21 @@ TEST_F(AdminTest, MarkingSpawnPointsLooksForTheFloorBelowEach) {
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 
+TEST_F(AdminTest, MarkingAgainWhileAMarkerStandsSaysSoAndTracesNothing) {
+    host::MapBuilder map = Hall();
+    map.PointEntity("info_landmark", Vector(0, 0, 40), {{"targetname", "corner"}});
+    ASSERT_TRUE(StartMap(map));
+    RunFrames(2);
+    const std::vector<edict_s*> corner = S().FindByTargetname("corner");
+    ASSERT_EQ(corner.size(), 1u);
+    corner[0]->vars.classname = S().AllocString("boxmarker");  // a marker from an earlier run
+    S().ClearTraces();
+    S().Logs().Clear();
+    S().Command("markspawnpoints");
+    EXPECT_EQ(Console(), std::vector<std::string>{"Spawn points already marked!\n"});
+    EXPECT_TRUE(S().Traces().empty());
+}
+
 // ---- create ----------------------------------------------------------------------------------------
 
 TEST_F(AdminTest, CreateSpawnsAListedItemWhereAskedAndReportsItsClass) {
