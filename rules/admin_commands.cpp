@@ -4,7 +4,6 @@
 // before any rewrite, and numbers are read with range clamping.
 #include "rules/admin_commands.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +50,6 @@ const char* AllArgs() {
 
 // A word as a number: decimal, garbage reads 0, out of range the nearest int.
 int ArgInt(int index) {
-    errno = 0;
     const long value = std::strtol(Arg(index), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
@@ -133,24 +131,34 @@ CBasePlayer* PlayerOfWord(int index) {
 
 // ---- the commands ---------------------------------------------------------------------------
 
-// The chat line to everyone: the mark, the prefix and the text, at most 126
-// characters, then a line feed; echoed and logged with the cut text.
+// A chat line into out (kSayMax + 2 bytes): the mark, the prefix, a space
+// and the text, at most 126 characters, then a line feed. Answers where the
+// (cut) text starts.
+int ChatLine(char* out, const char* prefix, const char* text) {
+    const int start = std::snprintf(out, kSayMax + 1, "%c%s ", kSayMark, prefix);
+    std::snprintf(out + start, static_cast<std::size_t>(kSayMax + 1 - start), "%s", text);
+    const std::size_t length = std::strlen(out);
+    out[length] = '\n';
+    out[length + 1] = '\0';
+    return start;
+}
+
+// The length of the cut text of a chat line, without its line feed.
+int CutLength(const char* line, int start) { return static_cast<int>(std::strlen(line)) - 1 - start; }
+
+// To everyone; echoed and logged with the cut text.
 void AdminSay() {
     const char* text = AllArgs();
     if (!HasPrintable(text)) return;
     char message[kSayMax + 2];
-    const int prefix = std::snprintf(message, kSayMax + 1, "%c%s ", kSayMark, "<ADMIN>");
-    std::snprintf(message + prefix, static_cast<std::size_t>(kSayMax + 1 - prefix), "%s", text);
-    const std::size_t length = std::strlen(message);
-    message[length] = '\n';
-    message[length + 1] = '\0';
+    const int start = ChatLine(message, "<ADMIN>", text);
     UTIL_ClientPrintAll(HUD_PRINTTALK, message);
     SERVER_PRINT(message);
-    UTIL_LogPrintf("%s say \"%.*s\"\n", kAdminLogId, static_cast<int>(length) - prefix, message + prefix);
+    UTIL_LogPrintf("%s say \"%.*s\"\n", kAdminLogId, CutLength(message, start), message + start);
 }
 
-// The same to one player, addressed by user id; the text starts after the
-// first space of the argument text (no space: nothing is whispered).
+// To one player, addressed by user id; the text starts after the first
+// space of the argument text (no space: nothing is whispered).
 void AdminWhisper() {
     CBasePlayer* player = PlayerOfWord(1);
     if (!player) return;
@@ -159,15 +167,11 @@ void AdminWhisper() {
     while (*text == ' ') ++text;
     if (!HasPrintable(text)) return;
     char message[kSayMax + 2];
-    const int prefix = std::snprintf(message, kSayMax + 1, "%c%s ", kSayMark, "<ADMIN>(whispers)");
-    std::snprintf(message + prefix, static_cast<std::size_t>(kSayMax + 1 - prefix), "%s", text);
-    const std::size_t length = std::strlen(message);
-    message[length] = '\n';
-    message[length + 1] = '\0';
+    const int start = ChatLine(message, "<ADMIN>(whispers)", text);
     ClientPrint(player->m_pevSelf, HUD_PRINTTALK, message);
     SERVER_PRINT(message);
     UTIL_LogPrintf("%s say \"(to %s) %.*s\"\n", kAdminLogId, STRING(player->m_pevSelf->netname),
-                   static_cast<int>(length) - prefix, message + prefix);
+                   CutLength(message, start), message + start);
 }
 
 // A marker round every deathmatch spawn point: a 48 x 48 column from the
