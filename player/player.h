@@ -347,7 +347,8 @@ public:
     int SwitchWeapon(CBasePlayerItem* item);
     void SelectItem(const char* className);
     void SelectLastItem();
-    void GiveNamedItem(const char* className);
+    // False when no entity could be created.
+    bool GiveNamedItem(const char* className);
     static int GetAmmoIndex(const char* name);
     void TabulateAmmo();
     void DropPlayerItem(char* className);

@@ -150,17 +150,17 @@ void CBasePlayer::SelectLastItem() {
     m_pActiveItem->UpdateItemInfo();
 }
 
-void CBasePlayer::GiveNamedItem(const char* className) {
-    if (!className) return;
+bool CBasePlayer::GiveNamedItem(const char* className) {
+    if (!className) return false;
     for (const char* refused : kNeverGiven) {
         if (!FStrEq(className, refused)) continue;
         ALERT(at_aiconsole, "GiveNamedItem: \"%s\" is not an item\n", className);
-        return;
+        return false;
     }
     edict_s* e = CREATE_NAMED_ENTITY(MAKE_STRING(className));
     if (FNullEnt(e)) {
         ALERT(at_console, "NULL Ent in GiveNamedItem!\n");
-        return;
+        return false;
     }
     e->vars.origin = m_pevSelf->origin;
     e->vars.spawnflags |= SF_NORESPAWN;
@@ -168,12 +168,13 @@ void CBasePlayer::GiveNamedItem(const char* className) {
     // item is not touched.
     const int spawned = DispatchSpawn(e);
     CBaseEntity* item = CBaseEntity::Instance(e);
-    if (!item || e->free) return;
+    if (!item || e->free) return true;
     if (spawned == -1) {
         UTIL_Remove(item);
-        return;
+        return true;
     }
     DispatchTouch(e, edict());
+    return true;
 }
 
 int CBasePlayer::GiveAmmo(int amount, const char* name, int maximum) {

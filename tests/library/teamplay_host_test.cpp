@@ -369,5 +369,36 @@ TEST_F(TeamplayTest, TheMenuSelectionIsTakenAndUnknownCommandsAreStillAnswered) 
     EXPECT_EQ(answers, std::vector<std::string>{"Unknown command: nosuchthing\n"});
 }
 
+// The bundled team map with bots: they are put on its two teams in turn,
+// fight, and the log names each side's team in its kill lines.
+TEST_F(TeamplayTest, FourBotsPlayTheBundledTeamMap) {
+    keepSpawnEquipment_ = true;
+    ASSERT_TRUE(S().StartMap("sorrel_teams"));
+    std::vector<int> bots;
+    for (int i = 0; i < 4; ++i) bots.push_back(S().AddClient("bot" + std::to_string(i), {}, true));
+    RunFrames(20);
+    int red = 0, blue = 0;
+    for (int slot : bots) {
+        const std::string team = Info(slot, "team");
+        EXPECT_TRUE(team == "red" || team == "blue") << team;
+        (team == "red" ? red : blue)++;
+        EXPECT_TRUE(V(slot).weapons & (1 << 2)) << "the map's equipment: the handgun";
+    }
+    EXPECT_EQ(red, 2) << "put on the smaller team in turn";
+    EXPECT_EQ(blue, 2);
+    // The corner pads may move them later; every kill line names the teams.
+    S().RunSeconds(8);
+    int kills = 0;
+    for (const std::string& line : server_->Logs().LogLines()) {
+        if (line.find(" killed ") == std::string::npos) continue;
+        kills++;
+        EXPECT_TRUE(line.find("><red>\" killed") != std::string::npos ||
+                    line.find("><blue>\" killed") != std::string::npos)
+            << line;
+    }
+    EXPECT_GT(kills, 0);
+    EXPECT_FALSE(server_->Logs().Saw("ERROR"));
+}
+
 }  // namespace
 }  // namespace host_test
