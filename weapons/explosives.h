@@ -78,3 +78,61 @@ public:
 
 // Removes a player's charges without explosions (death and disconnection).
 void DeactivateSatchels(CBasePlayer* owner);
+
+// ---- Snarks -------------------------------------------------------------------------------
+// A snark's yellow blood.
+constexpr int SNARK_BLOOD_COLOR = 195;
+
+// Throws snarks; while its switch is on, the secondary attack lays a snark
+// mine for five of them.
+class CSqueak : public CBasePlayerWeapon {
+public:
+    int m_fJustReleased;  // a snark left the hand: the next idle raises another
+    unsigned short m_usSnarkFireEvent;
+
+    void Spawn() override;
+    void Precache() override;
+    int GetItemInfo(ItemInfo* info) override;
+    int Deploy() override;
+    void Holster(int skipLocal = 0) override;
+    int iItemSlot() override { return 5; }
+    void PrimaryAttack() override;
+    void SecondaryAttack() override;
+    void WeaponIdle() override;
+    int UseDecrement() override { return 1; }
+};
+
+// A snark: hops towards the best visible target, bites it, and pops after
+// 15 s with a blast that grows with every bite. It never chooses a player
+// who is typing; its blasts and bites are credited to its thrower.
+class CSqueakGrenade : public CGrenade {
+public:
+    float m_flDie;       // when it pops
+    Vector m_vecTarget;  // towards the enemy's eyes when last seen
+    float m_flNextHunt;
+    float m_flNextHit;   // touches before this are ignored
+    Vector m_posPrev;    // origin at the last hunt step
+    EHANDLE m_hOwner;    // the thrower
+    int m_iCachedClass;  // Classify's answer while non-zero (not saved)
+
+    // One for all snarks: bounce sounds are rationed in multiplayer.
+    static float m_flNextBounceSoundTime;
+
+    void Spawn() override;
+    void Precache() override;
+    // Table "CSqueakGrenade", after the toggle-level data.
+    DECLARE_SAVE_RESTORE();
+    int Classify() override;
+    void Killed(entvars_s* attacker, int gibMode) override;
+    int BloodColor() override { return SNARK_BLOOD_COLOR; }
+    void GibMonster() override;
+
+    SORREL_SAVED_FN void SuperBounceTouch(CBaseEntity* other);
+    SORREL_SAVED_FN void HuntThink();
+    // The best target of those Look found, leaving out typing players.
+    CBaseEntity* SRL_BestVisibleEnemy();
+
+private:
+    void StartTrail();
+    CBaseEntity* Thrower() { return m_hOwner; }
+};

@@ -18,7 +18,7 @@ protected:
     }
 };
 
-using SavedExplosives = ::testing::Types<CSatchel>;
+using SavedExplosives = ::testing::Types<CSatchel, CSqueakGrenade>;
 TYPED_TEST_SUITE(ExplosivesSaveTest, SavedExplosives);
 
 TYPED_TEST(ExplosivesSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
