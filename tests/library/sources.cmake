@@ -60,3 +60,5 @@ target_sources(sorrel_tests PRIVATE library/brush_entities_host_test.cpp)
 target_sources(sorrel_tests PRIVATE library/turned_ladder_host_test.cpp)
 # Doors, buttons, masters and global-state switches through the host.
 target_sources(sorrel_tests PRIVATE library/doors_host_test.cpp library/buttons_host_test.cpp)
+# The bundled map logic course.
+target_sources(sorrel_tests PRIVATE library/works_map_host_test.cpp)

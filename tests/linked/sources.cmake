@@ -110,3 +110,5 @@ target_sources(sorrel_unit_tests PRIVATE linked/explosives_save_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/effects_test.cpp)
 # The save tables of the brush entities, doors, buttons and masters.
 target_sources(sorrel_unit_tests PRIVATE linked/movers_save_test.cpp)
+# env_global's modes and a momentary door's fractions.
+target_sources(sorrel_unit_tests PRIVATE linked/global_switch_test.cpp)
