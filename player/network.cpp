@@ -170,7 +170,10 @@ int AddToFullPack(entity_state_s* state, int entityNumber, edict_s* e, edict_s* 
         if (!sharesGroup) return 0;
     }
 
-    std::memset(static_cast<void*>(state), 0, sizeof(*state));
+    // The whole state is written, the fields this entity does not give as 0:
+    // the state a clear and a fill would leave, in one pass (this runs for
+    // every entity and client each frame).
+    static_assert(sizeof(entity_state_s) == 52 * 4, "a field added to entity_state_s must be written here too");
     state->entity_type = (v.flags & FL_CUSTOMENTITY) ? ENTITY_BEAM : ENTITY_NORMAL;
     state->index = entityNumber;
     // Whole milliseconds: finer times only make the delta churn.
@@ -197,13 +200,17 @@ int AddToFullPack(entity_state_s* state, int entityNumber, edict_s* e, edict_s* 
     std::memcpy(state->controller, v.controller, sizeof(state->controller));
     state->blending[0] = v.blending[0];
     state->blending[1] = v.blending[1];
+    state->blending[2] = 0;
+    state->blending[3] = 0;
     state->rendermode = v.rendermode;
     state->renderamt = TruncToInt(v.renderamt);
     CopyRenderColour(state->rendercolor, v.rendercolor);
     state->renderfx = v.renderfx;
 
-    if (!isPlayer && v.animtime != 0.0f && v.velocity.x == 0.0f && v.velocity.y == 0.0f && v.velocity.z == 0.0f)
-        state->extra_flags |= kExtraInterpolate;
+    state->extra_flags =
+        (!isPlayer && v.animtime != 0.0f && v.velocity.x == 0.0f && v.velocity.y == 0.0f && v.velocity.z == 0.0f)
+            ? kExtraInterpolate
+            : 0;
 
     // Numbers only: the edicts behind these may be gone by the next frame.
     state->aiment = v.aiment ? ENTINDEX(v.aiment) : 0;
@@ -215,8 +222,17 @@ int AddToFullPack(entity_state_s* state, int entityNumber, edict_s* e, edict_s* 
 
     if (!isPlayer) {
         state->player_class = v.player_class;
+        state->basevelocity = Vector(0, 0, 0);
+        state->weaponmodel = 0;
+        state->gait_sequence = 0;
+        state->friction = 0;
+        state->is_spectator = 0;
+        state->gravity = 0;
+        state->hull = 0;
+        state->health = 0;
         return 1;
     }
+    state->player_class = 0;
     state->basevelocity = v.basevelocity;
     state->weaponmodel = MODEL_INDEX(STRING(v.weaponmodel));
     state->gait_sequence = v.gait_sequence;

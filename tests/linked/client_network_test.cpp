@@ -98,8 +98,8 @@ protected:
     }
     // Packs e for host_ (or another client) with the host's visible set.
     int Pack(edict_s* e, int hostFlags = 0, edict_s* host = nullptr) { return PackIn(e, HostSet(), hostFlags, host); }
-    int PackIn(edict_s* e, unsigned char* set, int hostFlags = 0, edict_s* host = nullptr) {
-        std::memset(static_cast<void*>(&state_), 0x5A, sizeof(state_));
+    int PackIn(edict_s* e, unsigned char* set, int hostFlags = 0, edict_s* host = nullptr, int garbage = 0x5A) {
+        std::memset(static_cast<void*>(&state_), garbage, sizeof(state_));
         const int number = S().EdictNumber(e);
         return AddToFullPack(&state_, number, e, host ? host : host_, hostFlags,
                              number >= 1 && number <= gpGlobals->max_clients, set);
@@ -228,6 +228,21 @@ TEST_F(ClientNetwork, FillCopiesAndTruncates) {
     EXPECT_EQ(state_.player_class, 5);
     EXPECT_EQ(state_.extra_flags, 1) << "animated and not moving";
     EXPECT_EQ(state_.health, 0) << "players only";
+}
+
+// Every byte of a sent state is the entity's or 0, whatever the buffer held.
+TEST_F(ClientNetwork, ASentStateKeepsNothingOfTheBuffer) {
+    other_->vars.weaponmodel = S().AllocString("models/player.mdl");
+    for (edict_s* e : {thing_, other_}) {
+        ASSERT_EQ(PackIn(e, HostSet(), 0, nullptr, 0x5A), 1);
+        const entity_state_s first = state_;
+        ASSERT_EQ(PackIn(e, HostSet(), 0, nullptr, 0xA5), 1);
+        EXPECT_EQ(std::memcmp(&first, &state_, sizeof(state_)), 0) << S().EdictNumber(e);
+        // An entity with nothing to give sends zeros beyond what it must.
+        EXPECT_EQ(state_.player_class, 0);
+        EXPECT_EQ(state_.blending[3], 0);
+        EXPECT_EQ(state_.basevelocity, Vector(0, 0, 0));
+    }
 }
 
 TEST_F(ClientNetwork, InterpolationAndOwnerRules) {
