@@ -26,6 +26,11 @@ protected:
     // Starts the room with the weapon (and any extra pick-ups) under the
     // shooter, joins him and lets him pick it up; his slot.
     int Arm(const char* weaponClass, const std::vector<const char*>& extras = {}, bool deathmatch = true) {
+        return ArmIn(Room(), weaponClass, extras, deathmatch);
+    }
+    // The same in a room a test built from Room().
+    int ArmIn(host::MapBuilder map, const char* weaponClass, const std::vector<const char*>& extras = {},
+              bool deathmatch = true) {
         S().Command(deathmatch ? "deathmatch 1" : "deathmatch 0");
         S().Command("sr_spawnkilltime 0");
         // No spawn equipment: these tests hand out what they need.
@@ -33,7 +38,6 @@ protected:
         S().Command("sr_ammo \"\"");
         // A hit in the chest counts plain, whatever the skill.
         S().Command("sk_monster_chest1 1; sk_monster_chest2 1; sk_monster_chest3 1");
-        host::MapBuilder map = Room();
         map.PointEntity(weaponClass, Vector(-380, -200, 20));
         for (const char* extra : extras) map.PointEntity(extra, Vector(-380, -200, 20));
         EXPECT_TRUE(StartMap(map));

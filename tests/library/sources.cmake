@@ -24,6 +24,8 @@ target_sources(sorrel_tests PRIVATE library/weapons_host_test.cpp)
 target_sources(sorrel_tests PRIVATE library/pistols_host_test.cpp library/shotgun_host_test.cpp library/weapon_story_host_test.cpp library/switch_texts_host_test.cpp library/teamplay_host_test.cpp library/voice_host_test.cpp library/maprules_host_test.cpp library/mp5_host_test.cpp ${PROJECT_SOURCE_DIR}/engine/util_random.cpp)
 # Fighting: the crowbar, its throw, death, the death camera and respawn.
 target_sources(sorrel_tests PRIVATE library/combat_host_test.cpp)
+# The crossbow and its bolts.
+target_sources(sorrel_tests PRIVATE library/crossbow_host_test.cpp)
 # The bundled deathmatch maps and map cycle.
 target_sources(sorrel_tests PRIVATE library/bundled_maps_test.cpp)
 # The map cycle: order, bounds, bad files.
