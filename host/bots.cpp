@@ -2,6 +2,7 @@
 // phase right before the bot's user command goes to the module.
 #include "bots.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -348,17 +349,28 @@ void Clients::ReadBotMessages(int slot, BotState& b, double now) {
     }
 }
 
+static bool SameTeam(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
 // The nearest enemy in the bot's picture that a line from its eyes reaches,
 // and whether the line reached his eyes (else his middle).
 int Clients::NearestVisibleEnemy(int slot, const Vector& eye, bool& atEyes) {
     edict_s* self = r_.edicts.At(slot);
     const NetworkPicture* picture = &slots_[static_cast<std::size_t>(slot)].picture;
+    // In team play a player with the bot's own team (the user-info "team"
+    // the game writes) is no enemy.
+    const std::string team = r_.globals.teamplay != 0.f ? InfoValue(UserInfo(slot), "team") : std::string();
     int best = 0;
     float bestDistance = 0.f;
     for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
         if (i == slot || !InServer(i)) continue;
         edict_s* other = r_.edicts.At(i);
         if (!Fighting(other) || !InPicture(picture, i)) continue;
+        if (!team.empty() && SameTeam(team, InfoValue(UserInfo(i), "team"))) continue;
         const float distance = (other->vars.origin - eye).Length();
         if (best != 0 && distance >= bestDistance) continue;
         bool eyes = false;

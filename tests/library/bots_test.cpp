@@ -111,6 +111,24 @@ TEST_F(BotsTest, PicksTheNearestOfTwoVisibleEnemies) {
     (void)far;
 }
 
+TEST_F(BotsTest, InTeamPlayATeamMateIsNoEnemyAndAnOpponentIs) {
+    S().Command("mp_teamplay 1");
+    S().Command("deathmatch 1");
+    ASSERT_TRUE(StartMap(SplitRoom()));
+    auto join = [&](const char* name, const char* model, bool bot, const Vector& at) {
+        const int slot = S().AddClient(name, {{"model", model}}, bot);
+        RunFrames(2);
+        S().SetPos(slot, at, Vector(0, 0, 0));
+        return slot;
+    };
+    const int opponent = join("Far", "scientist", false, Vector(-448, 192, kStand));
+    const int mate = join("Near", "hgrunt", false, Vector(-256, -160, kStand));
+    const int bot = join("Hunter", "hgrunt", true, Vector(-224, 64, kStand));
+    RunFrames(60);
+    EXPECT_EQ(InSights(bot), S().ClientEdict(opponent)) << "the nearer one is on his team";
+    EXPECT_GT(V(mate).health, 0.f);
+}
+
 TEST_F(BotsTest, AnEnemyBehindAWallIsNotTargetedEvenWhenNearer) {
     ASSERT_TRUE(StartMap(SplitRoom()));
     // The hidden one is 96 units away through the wall; the seen one is 350
