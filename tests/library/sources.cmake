@@ -64,3 +64,5 @@ target_sources(sorrel_tests PRIVATE library/turned_ladder_host_test.cpp)
 target_sources(sorrel_tests PRIVATE library/doors_host_test.cpp library/buttons_host_test.cpp)
 # The bundled map logic course.
 target_sources(sorrel_tests PRIVATE library/works_map_host_test.cpp)
+# Lifts through the host.
+target_sources(sorrel_tests PRIVATE library/plats_host_test.cpp)

@@ -5,6 +5,7 @@
 #include "entities/bmodels.h"
 #include "entities/buttons.h"
 #include "entities/doors.h"
+#include "entities/plats.h"
 #include "linked_host.h"
 #include "support/save_round_trip.h"
 
@@ -24,6 +25,10 @@ void SetBytes(CBaseDoor* door) {
     door->m_bUnlockedSentence = 17;
 }
 void SetBytes(CMomentaryDoor* door) { door->m_bMoveSnd = 200; }
+void SetBytes(CBasePlatTrain* plat) {
+    plat->m_bMoveSnd = 3;
+    plat->m_bStopSnd = 4;
+}
 void SetBytes(CBaseButton* button) {
     button->m_bLockedSound = 21;
     button->m_bLockedSentence = 22;
@@ -41,7 +46,8 @@ protected:
 };
 
 using SavedMovers = ::testing::Types<CFuncRotating, CPendulum, CBaseDoor, CMomentaryDoor, CBaseButton,
-                                     CMomentaryRotButton, CEnvSpark, CEnvGlobal, CMultiSource>;
+                                     CMomentaryRotButton, CEnvSpark, CEnvGlobal, CMultiSource, CBasePlatTrain,
+                                     CFuncPlatRot>;
 TYPED_TEST_SUITE(MoverSaveTest, SavedMovers);
 
 TYPED_TEST(MoverSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
