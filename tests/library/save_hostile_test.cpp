@@ -20,27 +20,14 @@ namespace {
 class SaveHostileTest : public SaveTest {
 protected:
     // The saved game of the running level, decoded.
-    host::SavedGame SaveAndRead(const std::string& name) {
-        host::SavedGame game;
-        EXPECT_TRUE(S().Save(name));
-        std::string bytes, error;
-        EXPECT_TRUE(S().Fs().Read("save/" + name + ".sav", bytes));
-        EXPECT_TRUE(host::DecodeSavedGame(bytes, R().edicts.Max(), game, error)) << error;
-        return game;
-    }
-    void Write(const std::string& name, const host::SavedGame& game) {
-        ASSERT_TRUE(S().Fs().Write("save/" + name + ".sav", host::EncodeSavedGame(game)));
-    }
+    host::SavedGame SaveAndRead(const std::string& name) { return SaveAndDecode(S(), name); }
+    void Write(const std::string& name, const host::SavedGame& game) { WriteSavedGame(S(), name, game); }
     static const host::SavedRow* RowOf(const host::SavedGame& game, int id) {
         for (const host::SavedRow& row : game.rows)
             if (row.id == id) return &row;
         return nullptr;
     }
-    static std::string TokenName(const host::SavedGame& game, int slot) {
-        for (const host::SavedToken& token : game.tokens)
-            if (token.slot == slot) return token.name;
-        return "";
-    }
+    static std::string TokenName(const host::SavedGame& game, int slot) { return SavedTokenName(game, slot); }
     // The offset in game.data of a field's bytes in the first chunk
     // (ENTVARS) of an entity's data; -1 when the field was not saved.
     static int FieldAt(const host::SavedGame& game, int id, const char* field) {

@@ -12,32 +12,19 @@
 #include "host/saved_game.h"
 #include "support/with_game_dir.h"
 #include "tests/library/firearms_host.h"
+#include "tests/library/save_support.h"
 
 namespace host_test {
 namespace {
 
 class SaveLinksTest : public WithGameDir<FirearmsTest> {
 protected:
-    host::SavedGame SaveAndRead(const std::string& name) {
-        host::SavedGame game;
-        EXPECT_TRUE(S().Save(name));
-        std::string bytes, error;
-        EXPECT_TRUE(S().Fs().Read("save/" + name + ".sav", bytes));
-        EXPECT_TRUE(host::DecodeSavedGame(bytes, R().edicts.Max(), game, error)) << error;
-        return game;
-    }
-    void Write(const std::string& name, const host::SavedGame& game) {
-        ASSERT_TRUE(S().Fs().Write("save/" + name + ".sav", host::EncodeSavedGame(game)));
-    }
+    host::SavedGame SaveAndRead(const std::string& name) { return SaveAndDecode(S(), name); }
+    void Write(const std::string& name, const host::SavedGame& game) { WriteSavedGame(S(), name, game); }
     static int RowIndexOf(const host::SavedGame& game, const char* className) {
         for (std::size_t i = 0; i < game.rows.size(); ++i)
             if (game.rows[i].className == className && game.rows[i].size > 0) return static_cast<int>(i);
         return -1;
-    }
-    static std::string TokenName(const host::SavedGame& game, int slot) {
-        for (const host::SavedToken& token : game.tokens)
-            if (token.slot == slot) return token.name;
-        return "";
     }
     // The offset of a field record's data anywhere in a row's chunks; -1
     // when the row does not carry it.
@@ -55,7 +42,7 @@ protected:
             std::memcpy(&count, game.data.data() + at + 4, sizeof(count));
             at += 8;
             for (int i = 0; i < count && at + 4 <= end; ++i) {
-                if (TokenName(game, u16(at + 2)) == field) return at + 4;
+                if (SavedTokenName(game, u16(at + 2)) == field) return at + 4;
                 at += 4 + u16(at);
             }
         }

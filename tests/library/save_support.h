@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+
+#include "host/runtime.h"
+#include "host/saved_game.h"
 
 #include "support/fixture.h"
 #include "support/save_buffer.h"
@@ -29,6 +33,28 @@ protected:
     }
     const entry_table_s& E() { return S().Entries(); }
 };
+
+// The saved game NAME of the running level, made and decoded.
+inline host::SavedGame SaveAndDecode(host::Server& server, const std::string& name) {
+    host::SavedGame game;
+    EXPECT_TRUE(server.Save(name));
+    std::string bytes, error;
+    EXPECT_TRUE(server.Fs().Read("save/" + name + ".sav", bytes));
+    EXPECT_TRUE(host::DecodeSavedGame(bytes, server.Internals().edicts.Max(), game, error)) << error;
+    return game;
+}
+
+// Writes a (changed) saved game back as save/NAME.sav.
+inline void WriteSavedGame(host::Server& server, const std::string& name, const host::SavedGame& game) {
+    ASSERT_TRUE(server.Fs().Write("save/" + name + ".sav", host::EncodeSavedGame(game)));
+}
+
+// The name a saved game's token slot holds ("" when none).
+inline std::string SavedTokenName(const host::SavedGame& game, int slot) {
+    for (const host::SavedToken& token : game.tokens)
+        if (token.slot == slot) return token.name;
+    return "";
+}
 
 // Mangled names of the module's saved member functions.
 constexpr const char* kDelayThink = "_ZN10CBaseDelay10DelayThinkEv";
