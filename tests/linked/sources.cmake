@@ -112,3 +112,5 @@ target_sources(sorrel_unit_tests PRIVATE linked/effects_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/movers_save_test.cpp)
 # env_global's modes and a momentary door's fractions.
 target_sources(sorrel_unit_tests PRIVATE linked/global_switch_test.cpp)
+# The track graph: links, alternate paths, the nearest node, the look-ahead.
+target_sources(sorrel_unit_tests PRIVATE linked/paths_test.cpp)
