@@ -134,11 +134,14 @@ TEST_F(TeamplayTest, TheListDecidesWhichTeamsExist) {
         {"red;blue", "alpha;beta", "0", "red", "red"},     // unless the override is off
         {"red;b\\lue;green", "", "1", "green", "green"},   // a name with '\\' is left out
         {"red;;;blue;", "", "1", "blue", "blue"},          // empty words are skipped
+        {"a\"b;red;blue", "", "1", "robo", "red"},         // a name with a quote is left out
+        {"100%s%n;red", "", "1", "100%s%n", "100%s%n"},   // '%' is an ordinary character
+        {"ttttttttttttttttttttttttt;red", "", "1", "ttttttttttttttttttttttttt", "ttttttttttttttt"},  // cut to 15
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " / " + c.mapTeams + " / " + c.model);
-        S().Command(std::string("mp_teamlist \"") + c.list + "\"");
+        S().Engine().SetCvarString("mp_teamlist", c.list);
         S().Command(std::string("mp_teamoverride ") + c.override_);
         host::MapBuilder map = Arena();
         if (c.mapTeams[0]) map.WorldKey("mapteams", c.mapTeams);
