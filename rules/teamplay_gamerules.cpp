@@ -86,7 +86,8 @@ void CKestrelTeamplay::InitHUD(CBasePlayer* player) {
     CKestrelMultiplay::InitHUD(player);
 
     char text[128];
-    const char* model = INFO_KEY_VALUE(GET_INFO_BUFFER(player->edict()), "model");
+    const char* info = GET_INFO_BUFFER(player->edict());
+    const char* model = info ? INFO_KEY_VALUE(info, "model") : nullptr;
     if (!model || std::strcmp(model, player->m_szTeam) != 0)
         std::snprintf(text, sizeof(text), "* assigned to team %s\n", player->m_szTeam);
     else
