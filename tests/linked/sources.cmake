@@ -108,6 +108,7 @@ target_sources(sorrel_unit_tests PRIVATE linked/items_test.cpp)
 # The explosives' save tables.
 target_sources(sorrel_unit_tests PRIVATE linked/explosives_save_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/effects_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE linked/rpg_test.cpp)
 # The save tables of the brush entities, doors, buttons and masters.
 target_sources(sorrel_unit_tests PRIVATE linked/movers_save_test.cpp)
 # env_global's modes and a momentary door's fractions.
