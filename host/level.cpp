@@ -116,6 +116,11 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     }
     const std::string fileName = "maps/" + name + ".map";
     std::string source;
+    // A level built from text and left through a landmark comes back from its text.
+    if (!text && !newGame && !restoring_) {
+        const auto visited = visitedLevels_.find(name);
+        if (visited != visitedLevels_.end() && visited->second.fromText) text = &visited->second.mapText;
+    }
     if (text) {
         source = *text;
     } else if (!Files::IsSafeName(fileName.c_str()) || !files.Read(fileName, source)) {
@@ -145,8 +150,29 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     }
 
     // A level change (not a new game, not a load) lets the module keep what
-    // goes with the players to the next level.
-    if (!newGame && !restoring_ && levelActive_) RunParmsChangeLevel();
+    // goes with the players to the next level. Through a landmark in single
+    // play the players and what the module marked travel, and the level left
+    // is kept for a return.
+    Travel travel;
+    bool landmarkChange = false;
+    if (!newGame && !restoring_ && levelActive_) {
+        if (!landmark.empty() && console.GetFloat("deathmatch") == 0)
+            landmarkChange = PrepareTransition(name, landmark, fresh, travel);
+        else
+            RunParmsChangeLevel();
+    }
+    if (newGame) visitedLevels_.clear();
+    // The level as it was left, when it was left through a landmark before
+    // (a copy: the list gets the level being left).
+    SavedGame returning;
+    bool comingBack = false;
+    if (landmarkChange) {
+        const auto visited = visitedLevels_.find(name);
+        if (visited != visitedLevels_.end() && name != mapName_) {
+            returning = visited->second;
+            comingBack = true;
+        }
+    }
 
     inLevelStart_ = true;
     ClearLevel();
@@ -210,8 +236,30 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
         // The engine's own light styles come back with the game.
         for (std::size_t i = 0; i < restoring_->lightStyles.size() && i < lightStyles.size(); ++i)
             lightStyles[i] = restoring_->lightStyles[i];
+    } else if (comingBack) {
+        RestorePlan plan;
+        plan.globalState = false;  // the game's global state goes on
+        if (!RestoreSavedEntities(returning, plan)) {
+            // As a refused load: nothing of it stays, no level runs.
+            log.Error("changelevel: the level left in " + name + " could not be restored");
+            visitedLevels_.erase(name);
+            ClearLevel();
+            mapName_.clear();
+            mapFromText_ = false;
+            mapText_.clear();
+            inLevelStart_ = false;
+            mapFailed_ = true;
+            return false;
+        } else {
+            for (std::size_t i = 0; i < returning.lightStyles.size() && i < lightStyles.size(); ++i)
+                lightStyles[i] = returning.lightStyles[i];
+        }
     } else {
         SpawnMapEntities(fileName);
+    }
+    if (landmarkChange) {
+        travel.record.returned = comingBack;
+        ArriveTravellers(travel);
     }
 
     levelActive_ = true;
@@ -222,7 +270,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
         entries.RegisterEncoders();
     }
     // Connected clients take their slots again; then the baselines.
-    clients.LevelStarted(restoring_ != nullptr);
+    clients.LevelStarted(restoring_ != nullptr || landmarkChange);
     inLevelStart_ = false;
 
     if (printLevelStart) log.Print("Level \"" + name + "\" started\n");

@@ -17,6 +17,7 @@
 #include "common/const.h"
 #include "common/engine_api.h"
 #include "common/entry_api.h"
+#include "common/savedata.h"
 #include "console.h"
 #include "edicts.h"
 #include "files.h"
@@ -24,6 +25,7 @@
 #include "messages.h"
 #include "precaches.h"
 #include "random.h"
+#include "saved_game.h"
 #include "server.h"
 #include "strings.h"
 #include "world.h"
@@ -87,7 +89,36 @@ struct CallRecord {
     std::string text;
 };
 
-struct SavedGame;  // saved_game.h
+// How a level is captured for a saved game or a level change.
+struct LevelCapture {
+    bool useLandmark = false;  // positions saved relative to landmarkOffset
+    Vector landmarkOffset;
+    // When set, ParmsChangeLevel runs first on the capture's entity table
+    // and its connections are copied here.
+    std::vector<LEVELLIST>* connections = nullptr;
+};
+
+// How saved entities come back into a level.
+struct RestorePlan {
+    bool useLandmark = true;  // positions read relative to landmarkOffset
+    Vector landmarkOffset;
+    std::string landmarkName;
+    bool globalState = true;            // the saved global entity state too
+    const std::set<int>* only = nullptr;  // these row ids alone (null: all)
+    bool freshEdicts = false;           // rows past the clients take free edicts
+};
+
+// One landmark level change, as the engine performed it.
+struct TransitionRecord {
+    int frame = 0;
+    std::string from, to, landmark;
+    int connection = -1;      // the module's connection taken, -1 none listed
+    bool useLandmark = false;  // the next level has the landmark
+    Vector oldLandmark;       // its origin in the level left
+    Vector landmarkOffset;    // its origin in the next level
+    int travellers = 0;       // entities carried, players included
+    bool returned = false;    // the next level came back as it was left
+};
 
 class Runtime {
 public:
@@ -192,6 +223,7 @@ public:
     std::vector<StaticDecalRecord> staticDecals;
     std::vector<ParticleRecord> particles;
     std::vector<LevelChangeRecord> levelChanges;
+    std::vector<TransitionRecord> transitions;  // landmark changes, in order
     std::vector<TraceRecord> traces;  // the module's traces, in order
     void RecordTrace(const char* kind, int hull, const Vector& start, const Vector& end, const TraceResult& tr);
     // Test overrides by edict number, forgotten when the edict is freed or
@@ -265,6 +297,21 @@ private:
     void SpawnMapEntities(const std::string& fileName);  // level.cpp
     // False when the world's own data was refused (the level cannot run).
     bool RestoreSavedEntities(const SavedGame& game);      // saves.cpp
+    bool RestoreSavedEntities(const SavedGame& game, const RestorePlan& plan);
+    // Saves every used edict and the global state into game (saves.cpp).
+    bool CaptureLevel(SavedGame& game, const LevelCapture& how, std::string& error);
+    // transitions.cpp: a landmark level change in single play. Prepare saves
+    // the level left (kept for a return) and what travels; Arrive restores
+    // the travellers into the level just started.
+    struct Travel {
+        SavedGame travellers;
+        std::set<int> ids;  // the rows that travel
+        TransitionRecord record;
+    };
+    bool PrepareTransition(const std::string& next, const std::string& landmark, const World& nextWorld, Travel& travel);
+    void ArriveTravellers(Travel& travel);
+    // The levels left through landmarks, by map name, as they were left.
+    std::map<std::string, SavedGame> visitedLevels_;
 
     void* module_ = nullptr;
     void* moduleBase_ = nullptr;

@@ -37,6 +37,16 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
     if (!levelActive_ || inLevelStart_) return fail("no level is running");
     if (!entries.DispatchSave || !entries.SaveGlobalState) return fail("the module cannot save");
 
+    SavedGame game;
+    std::string reason;
+    if (!CaptureLevel(game, LevelCapture(), reason)) return fail(reason);
+    const std::string file = SaveFileName(name);
+    if (!files.Write(file, EncodeSavedGame(game))) return fail("cannot write " + file);
+    log.Print("Game saved to " + file + "\n");
+    return true;
+}
+
+bool Runtime::CaptureLevel(SavedGame& game, const LevelCapture& how, std::string& error) {
     const int slots = edicts.HighestUsed() + 1;
     for (int capacity = kFirstBufferSize;; capacity *= 4) {
         std::vector<char> buffer(static_cast<std::size_t>(capacity));
@@ -55,9 +65,18 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
         save.tableCount = slots;
         save.pTable = table.data();
         save.time = globals.time;
+        save.fUseLandmark = how.useLandmark ? 1 : 0;
+        save.vecLandmarkOffset = how.landmarkOffset;
         CopyMapName(save.szCurrentMapName, mapName_);
 
         globals.save_data = &save;
+        if (how.connections && entries.ParmsChangeLevel) {
+            // The module lists the level's connections and marks in the
+            // table what travels through each.
+            entries.ParmsChangeLevel();
+            const int count = std::clamp(save.connectionCount, 0, MAX_LEVEL_CONNECTIONS);
+            how.connections->assign(save.levelList, save.levelList + count);
+        }
         for (int i = 0; i < slots; ++i) {
             edict_s* e = table[static_cast<std::size_t>(i)].edict;
             if (!e || e->free) continue;
@@ -70,11 +89,14 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
 
         // A full buffer means the module overflowed it: try a larger one.
         if (save.size >= save.bufferSize) {
-            if (capacity >= kLargestBufferSize) return fail("the game does not fit in a saved game");
+            if (capacity >= kLargestBufferSize) {
+                error = "the game does not fit in a saved game";
+                return false;
+            }
             continue;
         }
 
-        SavedGame game;
+        game = SavedGame();
         game.mapName = mapName_;
         game.fromText = mapFromText_;
         if (mapFromText_) game.mapText = mapText_;
@@ -91,10 +113,6 @@ bool Runtime::SaveGame(const std::string& name, std::string& error) {
         }
         game.globalsLocation = globalsAt;
         game.data.assign(buffer.data(), static_cast<std::size_t>(save.size));
-
-        const std::string file = SaveFileName(name);
-        if (!files.Write(file, EncodeSavedGame(game))) return fail("cannot write " + file);
-        log.Print("Game saved to " + file + "\n");
         return true;
     }
 }
@@ -140,7 +158,9 @@ bool Runtime::LoadGame(const std::string& name, std::string& error) {
     return true;
 }
 
-bool Runtime::RestoreSavedEntities(const SavedGame& game) {
+bool Runtime::RestoreSavedEntities(const SavedGame& game) { return RestoreSavedEntities(game, RestorePlan()); }
+
+bool Runtime::RestoreSavedEntities(const SavedGame& game, const RestorePlan& plan) {
     std::vector<char> buffer(game.data.begin(), game.data.end());
     buffer.push_back('\0');  // never an empty block, even for no data
     std::deque<std::string> names;  // stable copies the token slots point at
@@ -168,23 +188,40 @@ bool Runtime::RestoreSavedEntities(const SavedGame& game) {
     save.pTable = table.data();
     save.currentIndex = -1;
     save.time = globals.time;
-    // The saved positions are this map's own: a landmark at no offset, so
-    // players stay where they were saved.
-    save.fUseLandmark = 1;
+    // A saved game's positions are this map's own: a landmark at no offset,
+    // so players stay where they were saved. Travellers of a level change
+    // come relative to the landmark.
+    save.fUseLandmark = plan.useLandmark ? 1 : 0;
+    save.vecLandmarkOffset = plan.landmarkOffset;
+    std::snprintf(save.szLandmarkName, sizeof(save.szLandmarkName), "%s", plan.landmarkName.c_str());
     CopyMapName(save.szCurrentMapName, mapName_);
     globals.save_data = &save;
 
-    // The global state first: restoring an entity consults it.
-    save.size = game.globalsLocation;
-    save.pCurrentData = save.pBaseData + game.globalsLocation;
-    entries.RestoreGlobalState(&save);
+    // The global state first: restoring an entity consults it. A level
+    // change keeps the state the game has now.
+    if (plan.globalState) {
+        save.size = game.globalsLocation;
+        save.pCurrentData = save.pBaseData + game.globalsLocation;
+        entries.RestoreGlobalState(&save);
+    }
 
     for (std::size_t i = 0; i < table.size(); ++i) {
         const SavedRow& row = game.rows[i];
-        edict_s* e = edicts.At(row.id);
-        if (row.id != 0) {
-            if (!e->free) continue;  // cannot happen after a level clear; never overwrite
-            edicts.Claim(row.id);
+        if (plan.only && !plan.only->count(row.id)) continue;
+        edict_s* e = nullptr;
+        if (plan.freshEdicts && row.id > edicts.MaxClients()) {
+            // A traveller takes whatever slot is free in the new level.
+            e = edicts.Create();
+            if (!e) {
+                log.Print("changelevel: no free edict for a travelling " + row.className + "\n");
+                continue;
+            }
+        } else {
+            e = edicts.At(row.id);
+            if (row.id != 0) {
+                if (!e->free) continue;  // cannot happen after a level clear; never overwrite
+                edicts.Claim(row.id);
+            }
         }
         e->vars.classname = table[i].classname;
         if (!RunFactory(e, row.className.c_str())) {
