@@ -70,3 +70,5 @@ target_sources(sorrel_tests PRIVATE library/doors_host_test.cpp library/buttons_
 target_sources(sorrel_tests PRIVATE library/works_map_host_test.cpp)
 # Lifts through the host.
 target_sources(sorrel_tests PRIVATE library/plats_host_test.cpp)
+# Path trains through the host.
+target_sources(sorrel_tests PRIVATE library/trains_host_test.cpp)

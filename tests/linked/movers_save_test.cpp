@@ -6,6 +6,7 @@
 #include "entities/buttons.h"
 #include "entities/doors.h"
 #include "entities/plats.h"
+#include "entities/trains.h"
 #include "linked_host.h"
 #include "support/save_round_trip.h"
 
@@ -47,7 +48,7 @@ protected:
 
 using SavedMovers = ::testing::Types<CFuncRotating, CPendulum, CBaseDoor, CMomentaryDoor, CBaseButton,
                                      CMomentaryRotButton, CEnvSpark, CEnvGlobal, CMultiSource, CBasePlatTrain,
-                                     CFuncPlatRot>;
+                                     CFuncPlatRot, CFuncTrain>;
 TYPED_TEST_SUITE(MoverSaveTest, SavedMovers);
 
 TYPED_TEST(MoverSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
