@@ -338,12 +338,29 @@ TEST_F(TeamplayTest, TeamScoresAddUpAndTheFragLimitEndsTheMatch) {
     ASSERT_TRUE(S().ClientCommand(bob, "kill"));
     RunFrames(3);
     EXPECT_EQ(S().Engine().GetCvarFloat("mp_fragsleft"), 1.f) << "the team has 4 of 5; nobody alone has";
+    EXPECT_EQ(V(bob).frags, -1.f) << "a suicide costs a point, as in deathmatch";
     EXPECT_FALSE(intermission());
     S().RunSeconds(8);
     V(alice).frags = 3;
     ASSERT_TRUE(S().ClientCommand(bob, "kill"));
     RunFrames(3);
     EXPECT_TRUE(intermission()) << "2 + 3 reach the limit";
+}
+
+TEST_F(TeamplayTest, TheTimeLimitEndsATeamMatch) {
+    S().Command("mp_timelimit 0.1");  // six seconds of the level clock, which starts at 1
+    Start();
+    const int alice = Join("alice", "hgrunt");
+    auto intermission = [&] {
+        for (const auto* m : server_->ClientMessages(alice))
+            if (m->type == SVC_INTERMISSION) return true;
+        return false;
+    };
+    S().RunSeconds(1.5f);
+    EXPECT_FALSE(intermission());
+    EXPECT_EQ(S().Engine().GetCvarFloat("mp_timeleft"), 3.f);
+    S().RunSeconds(4);
+    EXPECT_TRUE(intermission());
 }
 
 TEST_F(TeamplayTest, TeamChatReachesTeamMatesOnly) {

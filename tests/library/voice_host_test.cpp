@@ -146,6 +146,26 @@ TEST_F(VoiceTest, AMuteHoldsForTheVoiceAndTheChatOfTheMutedOnly) {
     EXPECT_TRUE(Hears(alice, bob));
 }
 
+TEST_F(VoiceTest, MutesAndTheVoiceStateOutlastALevelChange) {
+    Start(false);
+    const int alice = Join("alice", "hgrunt");
+    Join("bob", "hgrunt");
+    const int carol = Join("carol", "hgrunt");
+    ASSERT_TRUE(S().ClientCommand(alice, "vban 4"));
+    Update();
+    ASSERT_FALSE(Hears(alice, carol));
+    host::MapBuilder next;
+    next.Room(Vector(-512, -512, 0), Vector(512, 512, 256));
+    for (int i = 0; i < 4; ++i) next.PointEntity("info_player_deathmatch", Vector(-300 + 200.f * i, 300, 36));
+    ASSERT_TRUE(S().ChangeLevelText("arena2", next.Text()));
+    RunFrames(10);
+    Update();
+    EXPECT_FALSE(Hears(alice, carol)) << "the mute holds on the next level";
+    EXPECT_TRUE(Hears(carol, alice));
+    EXPECT_EQ(Count(alice, "ReqState"), 0) << "her voice state is kept: she is not asked again";
+    EXPECT_EQ(LastMask(alice).second, 4);
+}
+
 TEST_F(VoiceTest, TheDebugLinesAppearOnlyWhileDebuggingIsOn) {
     Start(false);
     const int alice = Join("alice", "hgrunt");
