@@ -6,6 +6,7 @@
 
 #include "engine/sound.h"
 #include "engine/soundent.h"
+#include "player/truncate.h"
 #include "player/user_messages.h"
 #include "rules/gamerules.h"
 
@@ -142,13 +143,13 @@ void CBasePlayer::UpdatePlayerSound() {
     }
 
     const float frameTime = gpGlobals->frame_time;
-    m_iWeaponVolume = static_cast<int>(static_cast<float>(m_iWeaponVolume) - PLAYER_SOUND_DECAY * frameTime);
+    m_iWeaponVolume = TruncToInt(static_cast<float>(m_iWeaponVolume) - PLAYER_SOUND_DECAY * frameTime);
 
     int volume = sound->m_iVolume;
     if (m_iTargetVolume > volume) {
         volume = m_iTargetVolume;
     } else if (volume > m_iTargetVolume) {
-        volume = static_cast<int>(static_cast<float>(volume) - PLAYER_SOUND_DECAY * frameTime);
+        volume = TruncToInt(static_cast<float>(volume) - PLAYER_SOUND_DECAY * frameTime);
         if (volume < m_iTargetVolume) volume = 0;
     }
 
@@ -157,6 +158,6 @@ void CBasePlayer::UpdatePlayerSound() {
     sound->m_iType |= bits_SOUND_PLAYER | m_iExtraSoundTypes;
     sound->m_iVolume = m_fSilent ? 0 : volume;
 
-    m_iWeaponFlash = static_cast<int>(static_cast<float>(m_iWeaponFlash) - PLAYER_FLASH_DECAY * frameTime);
+    m_iWeaponFlash = TruncToInt(static_cast<float>(m_iWeaponFlash) - PLAYER_FLASH_DECAY * frameTime);
     if (m_iWeaponFlash < 0) m_iWeaponFlash = 0;
 }
