@@ -327,6 +327,32 @@ TEST_F(BeamsTest, BytesFromHugeNegativeOrNotANumberKeysAreClampedNeverWrapped) {
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 
+TEST_F(BeamsTest, ABeamWhoseEndsNameItselfDrawsFromItsOwnOriginWithoutHarm) {
+    host::MapBuilder map = Room();
+    map.PointEntity("env_beam", Vector(0, 0, 200),
+                    {{"targetname", "loop"}, {"texture", "sprites/laserbeam.spr"}, {"LightningStart", "loop"},
+                     {"LightningEnd", "loop"}, {"life", "0.2"}, {"StrikeTime", "0.3"}, {"spawnflags", "1"},
+                     {"damage", "50"}});
+    map.PointEntity("env_beam", Vector(50, 0, 100),
+                    {{"targetname", "still"}, {"texture", "sprites/laserbeam.spr"}, {"LightningStart", "still"},
+                     {"LightningEnd", "still"}, {"spawnflags", "1"}});
+    ASSERT_TRUE(StartMap(map));
+    S().Msgs().Clear();
+    S().RunSeconds(1.6f);
+    const auto strikes = Effects(TE_BEAMPOINTS);
+    ASSERT_GE(strikes.size(), 2u);
+    for (const host::RecordedMessage* m : strikes) {
+        EXPECT_EQ(At(m, 1), Vector(0, 0, 200)) << "a bare point: its own origin";
+        EXPECT_EQ(At(m, 4), Vector(0, 0, 200));
+    }
+    edict_s* still = Named("still");
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->vars.rendermode & 0x0F, 0);
+    EXPECT_EQ(still->vars.origin, Vector(50, 0, 100));
+    EXPECT_EQ(still->vars.angles, Vector(50, 0, 100));
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
 TEST_F(BeamsTest, ALaserAimsAtItsTargetHurtsWhatStandsInTheWayAndCarriesItsSpriteToTheEnd) {
     host::MapBuilder map = Room();
     map.PointEntity("info_target", Vector(200, 0, 60), {{"targetname", "aim"}});

@@ -57,7 +57,7 @@ target_sources(sorrel_tests PRIVATE library/trigger_volumes_host_test.cpp)
 # Pick-up items, chargers, the hornet gun and the egon through the loaded library.
 target_sources(sorrel_tests PRIVATE library/items_host_test.cpp library/chargers_host_test.cpp)
 # Explosions, sprites, glows, bubbles, beams and lasers through the host.
-target_sources(sorrel_tests PRIVATE library/explosion_host_test.cpp library/sprites_host_test.cpp library/beams_host_test.cpp)
+target_sources(sorrel_tests PRIVATE library/explosion_host_test.cpp library/sprites_host_test.cpp library/beams_host_test.cpp library/effects_save_host_test.cpp)
 # The rocket launcher, its rockets and the laser spot through the host.
 target_sources(sorrel_tests PRIVATE library/rpg_host_test.cpp)
 # Walls, conveyors, fans and pendulums through the host.

@@ -199,6 +199,31 @@ TEST_F(EffectsLinked, AnExplosionMadeWithoutDamageDrawsAndSparksButHurtsNobody) 
     EXPECT_TRUE(S().FindByClass("env_explosion").empty()) << "both gone after their smoke";
 }
 
+TEST_F(EffectsLinked, AClientTouchingABeamFiresTheBeamsOwnerAndSaysSo) {
+    CSprite* lamp = CSprite::SpriteCreate("sprites/glow04.spr", Vector(0, 0, 100), 1);
+    CBeam* beam = CBeam::BeamCreate("sprites/laserbeam.spr", 10);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(beam, nullptr);
+    beam->m_pevSelf->owner = lamp->edict();
+    beam->SetTouch(&CBeam::TriggerTouch);
+    CBaseEntity* target = Target("post", Vector(10, 10, 10));
+    beam->Touch(target);
+    beam->Touch(nullptr);
+    EXPECT_EQ(lamp->m_pevSelf->effects, 0) << "only clients and monsters fire it";
+    EXPECT_FALSE(Saw("Firing targets!!!"));
+
+    const int slot = S().AddClient("alice");
+    RunFrames(3);
+    CBaseEntity* alice = CBaseEntity::Instance(S().ClientEdict(slot));
+    ASSERT_NE(alice, nullptr);
+    beam->Touch(alice);
+    EXPECT_EQ(lamp->m_pevSelf->effects, EF_NODRAW) << "the owner was used (toggled off)";
+    EXPECT_TRUE(Saw("Firing targets!!!\n"));
+    beam->m_pevSelf->owner = nullptr;
+    beam->Touch(alice);
+    EXPECT_EQ(lamp->m_pevSelf->effects, EF_NODRAW) << "no owner: nothing";
+}
+
 template <class T>
 class EffectSaveTest : public LinkedHostTest {
 protected:
