@@ -26,6 +26,8 @@ target_sources(sorrel_tests PRIVATE library/pistols_host_test.cpp library/shotgu
 target_sources(sorrel_tests PRIVATE library/combat_host_test.cpp)
 # The crossbow and its bolts.
 target_sources(sorrel_tests PRIVATE library/crossbow_host_test.cpp)
+# The tau cannon: its charge, bounces and punches through walls.
+target_sources(sorrel_tests PRIVATE library/gauss_host_test.cpp)
 # The bundled deathmatch maps and map cycle.
 target_sources(sorrel_tests PRIVATE library/bundled_maps_test.cpp)
 # The map cycle: order, bounds, bad files.

@@ -81,23 +81,25 @@ TEST_F(WeaponsThroughHost, DeathmatchAlsoPrecachesTheWeaponBox) {
 
 TEST_F(WeaponsThroughHost, AmmunitionThatNoWeaponRegisteredIsLeftLying) {
     host::MapBuilder map = Room();
-    map.PointEntity("ammo_gaussclip", Vector(100, 0, 20));
+    // Rockets: the rocket launcher is not in this build.
+    map.PointEntity("ammo_rpgclip", Vector(100, 0, 20));
     ASSERT_TRUE(StartMap(map));
     const int slot = Join();
     RunFrames(50);
-    ASSERT_EQ(S().FindByClass("ammo_gaussclip").size(), 1u);
+    ASSERT_EQ(S().FindByClass("ammo_rpgclip").size(), 1u);
     S().SetPos(slot, Vector(100, 0, 36));
     RunFrames(20);
-    EXPECT_EQ(S().FindByClass("ammo_gaussclip").size(), 1u);
+    EXPECT_EQ(S().FindByClass("ammo_rpgclip").size(), 1u);
     EXPECT_TRUE(ToClient(slot, "AmmoPickup").empty());
 }
 
 TEST_F(WeaponsThroughHost, AMapPlacedBoxPacksOnlyKindsThatHaveACarryLimit) {
     S().Command("deathmatch 1");
     host::MapBuilder map = Room();
-    map.PointEntity("weaponbox", Vector(-100, 0, 20), {{"uranium", "20"}});
+    // A kind no weapon carries.
+    map.PointEntity("weaponbox", Vector(-100, 0, 20), {{"pebbles", "20"}});
     ASSERT_TRUE(StartMap(map));
-    EXPECT_TRUE(Saw("MaxAmmoCarry() doesn't recognize 'uranium'!"));
+    EXPECT_TRUE(Saw("MaxAmmoCarry() doesn't recognize 'pebbles'!"));
     const auto boxes = S().FindByClass("weaponbox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_STREQ(Str(boxes[0]->vars.model), "models/w_weaponbox.mdl");

@@ -100,13 +100,13 @@ TEST_F(Ammo, AnUnregisteredKindIsRefusedAndRemovedOnlyWhileEverythingIsHandedOut
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
     // A kind no weapon of the build registers: only the test registers it, elsewhere.
-    CBaseEntity* shells = Place("ammo_gaussclip", Vector(200, 0, 40));
+    CBaseEntity* shells = Place("ammo_rpgclip", Vector(200, 0, 40));
     ASSERT_NE(shells, nullptr);
     edict_s* e = shells->edict();
     RunFrames(50);
     StepOn(this, S(), alice, e->vars.origin);
     RunFrames(20);
-    EXPECT_FALSE(e->free) << "no weapon registered \"uranium\"";
+    EXPECT_FALSE(e->free) << "no weapon registered \"rockets\"";
     gEvilImpulse101 = 1;
     shells->Touch(alice);
     gEvilImpulse101 = 0;

@@ -242,7 +242,7 @@ TEST_F(Helpers, TheSpawnerMakesOnlyListedClassesAndRewritesAliasesInTheCallersTe
     EXPECT_STREQ(rifle, "weapon_mp5");
     EXPECT_EQ(S().FindByClass("weapon_9mmAR").size(), 1u) << "the gun takes its first name back";
 
-    char cannon[64] = "weapon_gauss";
+    char cannon[64] = "weapon_egon";
     EXPECT_EQ(SRLUTIL_SpawnItem(cannon, sizeof(cannon), Vector(60, 80, 40), Vector(0, 0, 0)), 0);
     EXPECT_TRUE(S().Logs().Saw("CBaseEntity::Create returned NULL!")) << "listed, but not in this build";
 
