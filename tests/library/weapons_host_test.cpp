@@ -79,20 +79,6 @@ TEST_F(WeaponsThroughHost, DeathmatchAlsoPrecachesTheWeaponBox) {
     EXPECT_TRUE(Precached("model", "models/w_weaponbox.mdl"));
 }
 
-TEST_F(WeaponsThroughHost, AmmunitionThatNoWeaponRegisteredIsLeftLying) {
-    host::MapBuilder map = Room();
-    // Rockets: the rocket launcher is not in this build.
-    map.PointEntity("ammo_rpgclip", Vector(100, 0, 20));
-    ASSERT_TRUE(StartMap(map));
-    const int slot = Join();
-    RunFrames(50);
-    ASSERT_EQ(S().FindByClass("ammo_rpgclip").size(), 1u);
-    S().SetPos(slot, Vector(100, 0, 36));
-    RunFrames(20);
-    EXPECT_EQ(S().FindByClass("ammo_rpgclip").size(), 1u);
-    EXPECT_TRUE(ToClient(slot, "AmmoPickup").empty());
-}
-
 TEST_F(WeaponsThroughHost, AMapPlacedBoxPacksOnlyKindsThatHaveACarryLimit) {
     S().Command("deathmatch 1");
     host::MapBuilder map = Room();

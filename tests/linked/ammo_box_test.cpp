@@ -14,6 +14,13 @@ namespace {
 using Ammo = WeaponsHost;
 using Box = WeaponsHost;
 
+// Takes an ammunition name out of the registry rebuilt at the level start:
+// the registry of a build without the weapons of that kind.
+void Unregister(const char* name) {
+    for (AmmoInfo& row : CBasePlayerItem::AmmoInfoArray)
+        if (row.pszName && std::string(row.pszName) == name) row.pszName = nullptr;
+}
+
 // Walks the player onto a point and lets the touches run.
 void StepOn(WeaponsHost* t, host::Server& s, CBasePlayer* player, const Vector& at) {
     s.SetPos(player->entindex(), at + Vector(0, 0, 36));
@@ -96,17 +103,33 @@ TEST_F(Ammo, ATakenPickUpRespawnsHiddenAndARefusedOneStays) {
     EXPECT_FALSE(clip->m_pevSelf->effects & EF_NODRAW);
 }
 
+TEST_F(Ammo, AmmunitionThatNoWeaponRegisteredIsLeftLyingAndNotAnnounced) {
+    CBasePlayer* alice = Join();
+    ASSERT_NE(alice, nullptr);
+    Unregister("uranium");
+    CBaseEntity* cells = Place("ammo_gaussclip", Vector(100, 0, 20));
+    ASSERT_NE(cells, nullptr);
+    edict_s* e = cells->edict();
+    RunFrames(50);
+    StepOn(this, S(), alice, e->vars.origin);
+    RunFrames(20);
+    EXPECT_FALSE(e->free);
+    EXPECT_FALSE(cells->m_pevSelf->effects & EF_NODRAW);
+    EXPECT_TRUE(MessagesTo(alice, "AmmoPickup").empty());
+}
+
 TEST_F(Ammo, AnUnregisteredKindIsRefusedAndRemovedOnlyWhileEverythingIsHandedOut) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
-    // A kind no weapon of the build registers: only the test registers it, elsewhere.
-    CBaseEntity* shells = Place("ammo_rpgclip", Vector(200, 0, 40));
+    // A kind no weapon registered.
+    Unregister("uranium");
+    CBaseEntity* shells = Place("ammo_gaussclip", Vector(200, 0, 40));
     ASSERT_NE(shells, nullptr);
     edict_s* e = shells->edict();
     RunFrames(50);
     StepOn(this, S(), alice, e->vars.origin);
     RunFrames(20);
-    EXPECT_FALSE(e->free) << "no weapon registered \"rockets\"";
+    EXPECT_FALSE(e->free) << "no weapon registered \"uranium\"";
     gEvilImpulse101 = 1;
     shells->Touch(alice);
     gEvilImpulse101 = 0;
