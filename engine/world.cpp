@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat.h"
+#include "entities/map_sounds.h"
 #include "decals.h"
 #include "game.h"
 #include "globalstate.h"
@@ -131,6 +132,8 @@ void CWorld::Precache() {
     SpectatorResetGoal();
     SRL_ResetIdentification();
     SRL_ResetPublishTime();
+    // The clock starts again with the level: no speaker waits for the last one's time.
+    g_talkWaitTime = 0;
     // Every player's HUD starts again with the level.
     gInitHUD = 1;
 
