@@ -1,5 +1,5 @@
 // Placeholders for the callees of the deathmatch rules and the operator's
-// commands not written yet: the mines and the box marker. Each does nothing harmful
+// commands not written yet: the box marker. Each does nothing harmful
 // until its real definition replaces it here; the call sites are final.
 #include "rules/multiplay_placeholders.h"
 
@@ -15,6 +15,3 @@ CBaseEntity* SRL_CreateBoxMarker(const Vector& centre, const Vector&) {
     return CBaseEntity::Create("boxmarker", centre, g_vecZero, nullptr);
 }
 
-// ---- mines -----------------------------------------------------------------------
-void DeactivateTrips(CBasePlayer*) {}
-void DeactivateSnarkTrips(CBasePlayer*) {}

@@ -29,7 +29,7 @@ void UTIL_SaveRestorePlayer(CBasePlayer* player, int save, int init);
 CBaseEntity* SRL_CreateBoxMarker(const Vector& centre, const Vector& extents);
 
 // A leaver's satchel charges, trip mines and snark mines go with him
-// (the charges live in weapons/satchel_charge.cpp).
+// (weapons/satchel_charge.cpp, tripmine_grenade.cpp and tripsnark.cpp).
 void DeactivateSatchels(CBasePlayer* owner);
 void DeactivateTrips(CBasePlayer* owner);
 void DeactivateSnarkTrips(CBasePlayer* owner);

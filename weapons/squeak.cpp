@@ -64,6 +64,7 @@ void CSqueak::Precache() {
     PRECACHE_SOUND("squeek/sqk_hunt2.wav");
     PRECACHE_SOUND("squeek/sqk_hunt3.wav");
     UTIL_PrecacheOther("monster_snark");
+    UTIL_PrecacheOther("monster_tripsnark");
     m_usSnarkFireEvent = PRECACHE_EVENT(1, "events/snarkfire.sc");
 }
 

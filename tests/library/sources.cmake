@@ -55,7 +55,7 @@ target_sources(sorrel_tests PRIVATE library/oneshot_effects_host_test.cpp)
 # The explosives: hand grenades, satchels, trip and flash mines, snarks and
 # snark mines through the loaded library.
 target_sources(sorrel_tests PRIVATE library/handgrenade_host_test.cpp library/satchel_host_test.cpp
-  library/snark_host_test.cpp)
+  library/snark_host_test.cpp library/tripmine_host_test.cpp)
 # Hurt, push, teleport, gravity, ladder and CD-track volumes.
 target_sources(sorrel_tests PRIVATE library/trigger_volumes_host_test.cpp)
 # Pick-up items, chargers, the hornet gun and the egon through the loaded library.

@@ -2,6 +2,7 @@
 // a restore into a fresh object.
 #include <gtest/gtest.h>
 
+#include "entities/beams.h"
 #include "linked_host.h"
 #include "support/save_round_trip.h"
 #include "weapons/explosives.h"
@@ -18,7 +19,7 @@ protected:
     }
 };
 
-using SavedExplosives = ::testing::Types<CSatchel, CSqueakGrenade>;
+using SavedExplosives = ::testing::Types<CSatchel, CSqueakGrenade, CTripmineGrenade, CTripSnarkGrenade>;
 TYPED_TEST_SUITE(ExplosivesSaveTest, SavedExplosives);
 
 TYPED_TEST(ExplosivesSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
@@ -26,7 +27,8 @@ TYPED_TEST(ExplosivesSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
     TypeParam* to = GetClassPtr<TypeParam>(nullptr);
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
-    CBaseEntity* others[] = {GetClassPtr<TypeParam>(nullptr), GetClassPtr<TypeParam>(nullptr)};
+    // Beams: the mines keep a beam pointer, which restores only as a beam.
+    CBaseEntity* others[] = {GetClassPtr<CBeam>(nullptr), GetClassPtr<CBeam>(nullptr)};
     host_test::FillSaveTable(from, {others[0], others[1]});
     host_test::SaveRoundTrip trip;
     trip.Expect(from, to);
