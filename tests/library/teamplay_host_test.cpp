@@ -295,6 +295,34 @@ TEST_F(TeamFireTest, TeamMatesAreHurtOnlyWithFriendlyFireAndAnOpponentAlways) {
     }
 }
 
+TEST_F(TeamFireTest, AutoAimBendsTowardAnOpponentButNotATeamMate) {
+    struct Case {
+        const char* model;
+        bool bent;
+    } const cases[] = {{"hgrunt", false}, {"scientist", true}};
+    S().Command("sv_aim 1");
+    S().Command("skill 1");
+    Start();
+    const int alice = Join("alice", "hgrunt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const int other = Join(std::string("other_") + c.model, c.model);
+        // He stands a little to the side of her line of fire.
+        S().SetPos(other, Vector(200, 20, 36), Vector(0, 180, 0));
+        S().SetPos(alice, Vector(-100, 0, 36), Vector(0, 0, 0));
+        RunFrames(60);
+        S().SetInput(alice, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
+        RunFrames(1);
+        S().SetInput(alice, 0, 0, 0, 0, Vector(0, 0, 0));
+        RunFrames(2);
+        float pitch = 0, yaw = 0;
+        const bool set = R().clients.Crosshair(alice, pitch, yaw);
+        EXPECT_EQ(set && yaw != 0, c.bent);
+        S().DropClient(other);
+        RunFrames(2);
+    }
+}
+
 TEST_F(TeamFireTest, ATeamKillCostsAPointAndIsAnnouncedAsTeammateOnly) {
     S().Command("mp_friendlyfire 1");
     Start();
