@@ -81,7 +81,10 @@ void Runtime::RunPusher(edict_s* e, double frameStart) {
         if (!physics::Push(*this, e, moveTime)) return;
     }
     v.ltime = newLtime;
-    if (next > oldLtime && next <= v.ltime) {
+    // A pusher that always thinks runs its pending think every frame, so it
+    // can steer between the times it asks for (a track train looks a tenth
+    // of a second ahead each frame).
+    if (next > oldLtime && ((v.flags & FL_ALWAYSTHINK) || next <= v.ltime)) {
         v.nextthink = 0.f;
         globals.time = static_cast<float>(frameStart);
         if (entries.DispatchThink) entries.DispatchThink(e);

@@ -178,5 +178,29 @@ TEST_F(ThinkTest, PusherLocalTimeAdvancesWithoutVelocity) {
     EXPECT_TRUE(e->vars.origin.IsZero());
 }
 
+TEST_F(ThinkTest, APusherThatAlwaysThinksRunsItsPendingThinkEveryFrameAndMovesOnThroughIt) {
+    const struct {
+        int flags;
+        int frames;  // until the think due at local time 0.5 runs
+        float x;     // after those frames at 100 units a second
+    } cases[] = {{FL_ALWAYSTHINK, 1, 1.f}, {0, 50, 50.f}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(StartRoom());
+        edict_s* e = Spawn("probe", {{"movetype", "7"}, {"solid", "4"}});
+        ASSERT_NE(e, nullptr);
+        e->vars.flags |= c.flags;
+        e->vars.velocity = Vector(100, 0, 0);
+        e->vars.ltime = 0.f;
+        e->vars.nextthink = 0.5f;
+        // Local time adds up in frames of 0.01: the 50th may fall a hair short.
+        EXPECT_NEAR(FramesUntilThinks(e, 1), c.frames, c.frames > 1 ? 1 : 0) << "flags " << c.flags;
+        EXPECT_NEAR(e->vars.origin.x, c.x, 1e-3f);
+        EXPECT_EQ(e->vars.nextthink, 0.f);
+        RunFrames(10);
+        EXPECT_EQ(e->vars.user_int1, 1) << "nothing pending: no more thinks";
+        EXPECT_NEAR(e->vars.origin.x, c.x + 10.f, 1e-3f) << "still moving";
+    }
+}
+
 }  // namespace
 }  // namespace host_test

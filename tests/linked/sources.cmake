@@ -115,3 +115,5 @@ target_sources(sorrel_unit_tests PRIVATE linked/movers_save_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/global_switch_test.cpp)
 # The track graph: links, alternate paths, the nearest node, the look-ahead.
 target_sources(sorrel_unit_tests PRIVATE linked/paths_test.cpp)
+# A track train's speed steps.
+target_sources(sorrel_unit_tests PRIVATE linked/tracktrain_speed_test.cpp)
