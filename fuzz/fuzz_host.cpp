@@ -39,11 +39,8 @@ void MakeGameDir() {
     std::atexit(RemoveGameDir);
 }
 
-int g_maxEntities = 900;
-
 host::Options FuzzOptions() {
     host::Options options;
-    options.maxEntities = g_maxEntities;
     options.gameDir = g_gameDir;
     options.quiet = true;
     return options;
@@ -56,8 +53,6 @@ host::Options FuzzOptions() {
 }
 
 }  // namespace
-
-void SetMaxEntities(int maxEntities) { g_maxEntities = maxEntities; }
 
 host::Server& TheServer() {
     if (g_server) return *g_server;
