@@ -3,7 +3,8 @@
 // rocket's launch, ignition with its trail, the blast on contact with the
 // switch's damage, a rocket following the spot as its owner turns, the
 // holster and reload held back while a guided rocket flies, the spot
-// paused for a reload, and an owner who leaves with a rocket in the air.
+// paused for a reload, an owner who leaves with a rocket in the air, and
+// bots killing with rockets in a match.
 #include <cmath>
 
 #include "firearms_host.h"
@@ -233,6 +234,29 @@ TEST_F(RpgTest, AnOwnerWhoLeavesTakesHisSpotAlongAndHisRocketStillEnds) {
     EXPECT_EQ(Spot(), nullptr) << "the spot goes with the launcher";
     S().RunSeconds(2.5f);
     EXPECT_EQ(Effects(TE_EXPLOSION).size(), 1u);
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
+
+// Host bots armed with the rocket launcher on a bundled map: rockets kill,
+// the kill lines name them.
+TEST_F(RpgTest, BotsKillEachOtherWithRocketsInAMatch) {
+    S().Command("deathmatch 1");
+    S().Command("mp_forcerespawn 1");
+    S().Command("mp_fraglimit 50");
+    S().Command("sr_guns rpg");
+    S().Command("sr_ammo rpgclip;rpgclip");
+    ASSERT_TRUE(S().StartMap("sorrel_cistern"));
+    for (int i = 1; i <= 4; ++i) ASSERT_EQ(S().AddClient("bot" + std::to_string(i), {}, true), i);
+    int rocketKills = 0;
+    for (int second = 0; second < 120 && rocketKills == 0; ++second) {
+        S().RunSeconds(1);
+        rocketKills = 0;
+        for (const std::string& line : S().Logs().LogLines())
+            rocketKills += line.find("\" killed \"") != std::string::npos && line.find(" with \"rpg_rocket\"") != std::string::npos;
+    }
+    EXPECT_GE(rocketKills, 1);
+    EXPECT_FALSE(S().FindByClass("laser_spot").empty()) << "the bots' launchers project their spots";
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 
