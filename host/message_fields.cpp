@@ -29,6 +29,31 @@ constexpr FieldRule kHudText[] = {
     {"type"}, {"channel"}, {"x"}, {"y"}, {"effect"}, {"r1"}, {"g1"}, {"b1"}, {"a1"},
     {"r2"}, {"g2"}, {"b2"}, {"a2"}, {"fadein"}, {"fadeout"}, {"holdtime"}, {"fxtime", "effect", 2}, {"text"},
 };
+// The effects of beams, explosions, sparks and bubbles. The beams share
+// their tail: sprite, start frame, frame rate, life, width, noise, colour,
+// brightness, scroll.
+constexpr FieldRule kBeamPoints[] = {
+    {"type"}, {"start_x"}, {"start_y"}, {"start_z"}, {"end_x"}, {"end_y"}, {"end_z"},
+    {"sprite"}, {"frame"}, {"framerate"}, {"life"}, {"width"}, {"noise"},
+    {"r"}, {"g"}, {"b"}, {"brightness"}, {"scroll"},
+};
+constexpr FieldRule kBeamEntPoint[] = {
+    {"type"}, {"start_entity"}, {"end_x"}, {"end_y"}, {"end_z"},
+    {"sprite"}, {"frame"}, {"framerate"}, {"life"}, {"width"}, {"noise"},
+    {"r"}, {"g"}, {"b"}, {"brightness"}, {"scroll"},
+};
+constexpr FieldRule kBeamEnts[] = {
+    {"type"}, {"start_entity"}, {"end_entity"},
+    {"sprite"}, {"frame"}, {"framerate"}, {"life"}, {"width"}, {"noise"},
+    {"r"}, {"g"}, {"b"}, {"brightness"}, {"scroll"},
+};
+constexpr FieldRule kExplosion[] = {{"type"}, {"x"}, {"y"}, {"z"}, {"sprite"}, {"scale"}, {"framerate"}, {"flags"}};
+constexpr FieldRule kSmoke[] = {{"type"}, {"x"}, {"y"}, {"z"}, {"sprite"}, {"scale"}, {"framerate"}};
+constexpr FieldRule kSparks[] = {{"type"}, {"x"}, {"y"}, {"z"}};
+constexpr FieldRule kBeamFollow[] = {{"type"}, {"entity"}, {"sprite"}, {"life"}, {"width"},
+                                     {"r"},    {"g"},      {"b"},      {"brightness"}};
+constexpr FieldRule kFizz[] = {{"type"}, {"entity"}, {"sprite"}, {"density"}};
+
 constexpr FieldRule kTextMsg[] = {{"kind"}, {"message"}, {"p1"}, {"p2"}, {"p3"}, {"p4"}};
 constexpr FieldRule kSayText[] = {{"entity"}, {"text"}};
 constexpr FieldRule kHudTextMessage[] = {{"text"}};
@@ -41,6 +66,11 @@ constexpr Layout Make(const char* userMessage, int effect, const FieldRule (&fie
 }
 
 const Layout kLayouts[] = {
+    Make(nullptr, TE_BEAMPOINTS, kBeamPoints),       Make(nullptr, TE_BEAMENTPOINT, kBeamEntPoint),
+    Make(nullptr, TE_EXPLOSION, kExplosion),         Make(nullptr, TE_SMOKE, kSmoke),
+    Make(nullptr, TE_BEAMENTS, kBeamEnts),           Make(nullptr, TE_SPARKS, kSparks),
+    Make(nullptr, TE_BEAMFOLLOW, kBeamFollow),       Make(nullptr, TE_BEAMRING, kBeamEnts),
+    Make(nullptr, TE_FIZZ, kFizz),
     Make(nullptr, kHudTextEffect, kHudText),  Make("TextMsg", 0, kTextMsg),
     Make("SayText", 0, kSayText),             Make("HudText", 0, kHudTextMessage),
     Make("ScreenShake", 0, kScreenShake),     Make("ScreenFade", 0, kScreenFade),

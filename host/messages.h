@@ -84,7 +84,8 @@ public:
     static std::string Describe(const RecordedMessage& message);
     // The writes under their field names, for the layouts the host knows
     // (message_fields.cpp): the HUD text effect (TE 29, its first byte
-    // "type") and the user messages "TextMsg", "SayText", "HudText",
+    // "type"), the beams (TE 0, 1, 8, 24, 22), explosion, smoke, sparks and
+    // bubbles (TE 3, 5, 9, 105), and the user messages "TextMsg", "SayText", "HudText",
     // "ScreenShake", "ScreenFade" by registered name. A field that only some
     // payloads carry (the HUD text's fxtime) is named only when present;
     // writes beyond a layout, and every write of an unknown one, are named

@@ -242,8 +242,26 @@ TEST_F(MessagesTest, DescribeGivesOneLinePerMessage) {
     } const cases[] = {
         {MSG_ONE, weapon, {Int(WriteKind::Byte, 1), Int(WriteKind::Byte, 2), Int(WriteKind::Byte, 30)}, 3,
          "MSG 1 CurWeapon to 3 1 2 30"},
-        {MSG_PVS, SVC_TEMPENTITY, {Int(WriteKind::Byte, 3), Real(WriteKind::Coord, 1.5f), Real(WriteKind::Angle, -2)},
-         -1, "MSG 4 TE 3 1.5 -2"},
+        // An effect whose layout the host does not name: its writes by position.
+        {MSG_PVS, SVC_TEMPENTITY, {Int(WriteKind::Byte, 6), Real(WriteKind::Coord, 1.5f), Real(WriteKind::Angle, -2)},
+         -1, "MSG 4 TE 6 1.5 -2"},
+        // Named effects; writes past a layout still go by position.
+        {MSG_PAS, SVC_TEMPENTITY,
+         {Int(WriteKind::Byte, 3), Real(WriteKind::Coord, 1.5f), Real(WriteKind::Coord, 0), Real(WriteKind::Coord, 8),
+          Int(WriteKind::Short, 7), Int(WriteKind::Byte, 30), Int(WriteKind::Byte, 15), Int(WriteKind::Byte, 0),
+          Int(WriteKind::Byte, 9)},
+         -1, "MSG 5 TE 3 x=1.5 y=0 z=8 sprite=7 scale=30 framerate=15 flags=0 9"},
+        {MSG_BROADCAST, SVC_TEMPENTITY,
+         {Int(WriteKind::Byte, 8), Int(WriteKind::Short, 2), Int(WriteKind::Short, 3), Int(WriteKind::Short, 4),
+          Int(WriteKind::Byte, 0), Int(WriteKind::Byte, 1), Int(WriteKind::Byte, 5), Int(WriteKind::Byte, 20),
+          Int(WriteKind::Byte, 7), Int(WriteKind::Byte, 10), Int(WriteKind::Byte, 20), Int(WriteKind::Byte, 30),
+          Int(WriteKind::Byte, 150), Int(WriteKind::Byte, 9)},
+         -1,
+         "MSG 0 TE 8 start_entity=2 end_entity=3 sprite=4 frame=0 framerate=1 life=5 width=20 noise=7 r=10 g=20 "
+         "b=30 brightness=150 scroll=9"},
+        {MSG_PAS, SVC_TEMPENTITY,
+         {Int(WriteKind::Byte, 105), Int(WriteKind::Short, 12), Int(WriteKind::Short, 40), Int(WriteKind::Byte, 255)},
+         -1, "MSG 5 TE 105 entity=12 sprite=40 density=255"},
         {MSG_ALL, say, {Int(WriteKind::Byte, 1), Text("a \"b\"\n")}, -1, "MSG 2 SayText entity=1 text=\"a \\\"b\\\"\\n\""},
         {MSG_ALL, SVC_INTERMISSION, {}, -1, "MSG 2 30"},
         {MSG_ONE, SVC_ROOMTYPE, {Int(WriteKind::Short, 4)}, 5, "MSG 1 37 to 5 4 (dropped)"},

@@ -43,6 +43,8 @@ TEST_F(ExplosionTest, TheSpritesScaleWithTheMagnitudeAndTheSmokeFollowsAfterAThi
         EXPECT_EQ(At(blasts[0], 1), Vector(0, 0, 100)) << "the trace misses the floor 100 below";
         EXPECT_EQ(I(blasts[0], 4), ModelIndex("sprites/zerogxplode.spr"));
         EXPECT_EQ(I(blasts[0], 5), c.scale) << c.magnitude;
+        ASSERT_NE(host::Messages::Field(*blasts[0], "scale"), nullptr) << "the host names the explosion's fields";
+        EXPECT_EQ(host::Messages::Field(*blasts[0], "scale")->ivalue, c.scale);
         EXPECT_EQ(I(blasts[0], 6), 15);
         EXPECT_EQ(I(blasts[0], 7), 0);
         EXPECT_EQ(blasts[0]->writes.size(), 8u);
