@@ -1,7 +1,7 @@
 // Track trains through the host: placed on their track with their start
 // speed, riding the loop and firing the nodes' messages, turning to face
-// along the track; the running sound's event; dead ends; control volumes;
-// bad tracks.
+// along the track; driven from the controls by a player in quarter steps;
+// the running sound's event; dead ends; control volumes; bad tracks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,6 +72,48 @@ TEST_F(TrackTrainTest, ACarIsPlacedOnItsTrackAndRidesTheLoopFiringTheNodesItPass
     S().RunSeconds(3.f);
     EXPECT_GT(car->vars.origin.y, -100.f) << "on along the second side";
     EXPECT_NEAR(car->vars.origin.x, 150.f, 25.f);
+}
+
+TEST_F(TrackTrainTest, APlayerAtTheControlsDrivesTheCarInQuarterStepsAndTheHudFollows) {
+    const struct {
+        const char* flags;
+        int presses;  // forward presses (negative: back)
+        float fraction;
+        int hud;  // the train indicator after the presses
+    } cases[] = {{"0", 3, 0.75f, 0x04}, {"0", 1, 0.25f, 0x02}, {"0", -2, -0.5f, 0x05}, {"4", -1, 0.f, 0x01}};
+    for (const auto& c : cases) {
+        host::MapBuilder map = Room();
+        // Wheels: the look-ahead at placement then sets it level (a zero look would stand it on end).
+        Car(map, {{"target", "t1"}, {"speed", "200"}, {"wheels", "50"}, {"spawnflags", c.flags}});
+        Loop(map);
+        ASSERT_TRUE(StartMap(map));
+        edict_s* car = TheCar();
+        RunFrames(40);
+        const int slot = S().AddClient("driver");
+        RunFrames(3);
+        S().SetPos(slot, Vector(-150, -150, 40 + 36 + 1), Vector(0, 0, 0));
+        S().SetInput(slot, 0, 0, 0, 0, Vector(0, 0, 0));
+        RunFrames(10);
+        ASSERT_EQ(S().ClientEdict(slot)->vars.groundentity, car) << "standing on the car";
+        S().SetInput(slot, 0, 0, 0, IN_USE, Vector(0, 0, 0));
+        RunFrames(1);
+        S().SetInput(slot, 0, 0, 0, 0, Vector(0, 0, 0));
+        RunFrames(2);
+        const int key = c.presses > 0 ? IN_FORWARD : IN_BACK;
+        for (int i = 0; i < std::abs(c.presses); ++i) {
+            S().SetInput(slot, 0, 0, 0, key, Vector(0, 0, 0));
+            RunFrames(1);
+            S().SetInput(slot, 0, 0, 0, 0, Vector(0, 0, 0));
+            RunFrames(2);
+        }
+        EXPECT_FLOAT_EQ(car->vars.speed, 200.f * c.fraction) << "flags " << c.flags << ", presses " << c.presses;
+        int hud = -1;
+        for (const host::RecordedMessage* m : S().ClientMessages(slot))
+            if (m->name == "Train" && !m->bytes.empty()) hud = m->bytes[0];
+        EXPECT_EQ(hud, c.hud) << "flags " << c.flags << ", presses " << c.presses;
+        S().DropClient(slot);
+        RunFrames(2);
+    }
 }
 
 TEST_F(TrackTrainTest, TheRunningSoundStartsThenFollowsTheSpeedThroughTheTrainEventAndBrakesAtTheStop) {
