@@ -361,5 +361,24 @@ TEST_F(CrossbowTest, AMapPlacedBoltWithoutAShooterHurtsWhoWalksIntoItAndExplodes
     EXPECT_EQ(Effects(TE_EXPLOSION).size(), 1u);
 }
 
+TEST_F(CrossbowTest, PuttingAZoomedCrossbowAwayEndsTheZoom) {
+    const int alice = Arm("weapon_crossbow", {"weapon_9mmhandgun"});
+    S().ClientCommand(alice, "weapon_crossbow");
+    RunFrames(100);
+    ASSERT_STREQ(Str(V(alice).viewmodel), "models/v_crossbow.mdl");
+    Press(alice, IN_ATTACK2);
+    ASSERT_EQ(V(alice).field_of_view, 20.f);
+    std::vector<int> anims;
+    const std::size_t before = server_->ClientMessages(alice).size();
+    S().ClientCommand(alice, "weapon_9mmhandgun");
+    RunFrames(2);
+    EXPECT_EQ(V(alice).field_of_view, 0.f);
+    const auto sent = server_->ClientMessages(alice);
+    for (std::size_t i = before; i < sent.size(); ++i)
+        if (sent[i]->type == SVC_WEAPONANIM && sent[i]->name.empty()) anims.push_back(sent[i]->writes.at(0).ivalue);
+    ASSERT_FALSE(anims.empty());
+    EXPECT_EQ(anims.front(), 10) << "put away loaded";
+}
+
 }  // namespace
 }  // namespace host_test

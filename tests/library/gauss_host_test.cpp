@@ -343,5 +343,32 @@ TEST_F(GaussTest, PuttingTheCannonAwaySendsTheStopEventToEveryone) {
     EXPECT_FLOAT_EQ(sent[0].delay, 0.01f);
 }
 
+TEST_F(GaussTest, AShotIsFollowedByAnElectricAftershockWithinAFewTenthsOfASecond) {
+    const int alice = Arm("weapon_gauss");
+    S().ClearSounds();
+    for (int i = 0; i < 6; ++i) {
+        Press(alice, IN_ATTACK);
+        RunFrames(150);
+    }
+    const auto fired = Events("events/gauss.sc");
+    ASSERT_EQ(fired.size(), 12u);
+    int shocks = 0;
+    for (const host::SoundRecord& sound : S().Sounds()) {
+        if (sound.sample.rfind("weapons/electro", 0) != 0) continue;
+        shocks++;
+        EXPECT_EQ(sound.channel, CHAN_WEAPON);
+        EXPECT_GE(sound.volume, 0.7f);
+        EXPECT_LE(sound.volume, 0.8f);
+        int shot = -1;
+        for (const host::EventRecord& e : fired)
+            if (e.flags == 1 && e.frame <= sound.frame) shot = e.frame;
+        ASSERT_GE(shot, 0);
+        EXPECT_GE(sound.frame - shot, 30) << "0.3 s at the earliest";
+        EXPECT_LE(sound.frame - shot, 81) << "0.8 s at the latest";
+    }
+    EXPECT_GE(shocks, 1) << "three shocks in four come with a sound";
+    EXPECT_LE(shocks, 6);
+}
+
 }  // namespace
 }  // namespace host_test
