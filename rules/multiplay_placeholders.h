@@ -1,8 +1,6 @@
 // Callees of the deathmatch rules and the operator's commands. Voice
-// routing lives in voice_gamemgr.cpp and the player cache in
-// player_cache.cpp; the removal of a leaver's mines and the box marker are
-// not written yet and have placeholder bodies in multiplay_placeholders.cpp
-// until their real definitions replace them.
+// routing lives in voice_gamemgr.cpp, the player cache in player_cache.cpp,
+// the box marker in SRL_markers.cpp and the mines with their weapons.
 #pragma once
 
 #include "common/vector.h"
@@ -25,7 +23,7 @@ int VoiceManagerPlayerHasBlockedPlayer(CBasePlayer* listener, CBasePlayer* talke
 void UTIL_SaveRestorePlayer(CBasePlayer* player, int save, int init);
 
 // A box marker (class "boxmarker") outlining centre +- extents with beams;
-// null when none could be created.
+// null when none could be created (rules/SRL_markers.cpp).
 CBaseEntity* SRL_CreateBoxMarker(const Vector& centre, const Vector& extents);
 
 // A leaver's satchel charges, trip mines and snark mines go with him
