@@ -4,6 +4,8 @@ target_sources(sorrel_tests PRIVATE library/startup_test.cpp)
 target_sources(sorrel_tests PRIVATE library/save_fields_test.cpp library/save_entities_test.cpp
   library/save_globals_test.cpp library/save_damage_test.cpp library/save_hostile_test.cpp
   library/save_links_test.cpp)
+# Breakables and pushable crates.
+target_sources(sorrel_tests PRIVATE library/breakables_host_test.cpp)
 # The rules at level start (script, choice, replacement).
 target_sources(sorrel_tests PRIVATE library/rules_level_test.cpp)
 # The client and frame hooks through the host.
