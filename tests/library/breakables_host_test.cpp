@@ -186,17 +186,14 @@ TEST_F(BreakablesTest, AFloorThatBreaksUnderWeightDropsThePlayerAfterItsDelay) {
 }
 
 TEST_F(BreakablesTest, ABrokenCrateLeavesItsItemAndNothingForAClassTheGameLacksOrAnIndexOutOfTheTable) {
+    // The item by "spawnobject", or none; an item is made only when the game
+    // has its class (the module exports a factory of that name).
     const struct {
         const char* spawnobject;
-        const char* made;  // "" for nothing
+        const char* item;
     } cases[] = {
-        {"2", "item_healthkit"},
-        {"16", "ammo_gaussclip"},
-        {"0", ""},
-        {"22", ""},
-        {"-3", ""},
-        {"21", ""},  // a weapon this game does not have
-        {"14", ""},
+        {"2", "item_healthkit"}, {"16", "ammo_gaussclip"}, {"14", "weapon_rpg"}, {"21", "weapon_hornetgun"},
+        {"0", ""},               {"22", ""},               {"-3", ""},
     };
     for (const auto& c : cases) {
         host::MapBuilder map = Room();
@@ -207,19 +204,20 @@ TEST_F(BreakablesTest, ABrokenCrateLeavesItsItemAndNothingForAClassTheGameLacksO
         Use("crate");
         RunFrames(3);
         ASSERT_TRUE(S().LevelActive()) << c.spawnobject;
-        if (c.made[0]) {
-            const auto made = S().FindByClass(c.made);
+        const bool known = c.item[0] && S().ModuleSymbol(c.item) != nullptr;
+        if (known) {
+            const auto made = S().FindByClass(c.item);
             ASSERT_EQ(made.size(), 1u) << c.spawnobject;
             EXPECT_NEAR(made[0]->vars.origin.x, 0.0f, 1.0f);
             EXPECT_NEAR(made[0]->vars.origin.y, 116.0f, 1.0f);
-        } else {
-            for (int i = 1; i <= S().HighestEdict(); ++i) {
-                edict_s* e = S().Edict(i);
-                if (!e || e->free || i <= before) continue;
-                const std::string cls = Str(e->vars.classname);
-                EXPECT_TRUE(cls.rfind("item_", 0) != 0 && cls.rfind("weapon_", 0) != 0 && cls.rfind("ammo_", 0) != 0)
-                    << c.spawnobject << " made " << cls;
-            }
+            continue;
+        }
+        for (int i = before + 1; i <= S().HighestEdict(); ++i) {
+            edict_s* e = S().Edict(i);
+            if (!e || e->free) continue;
+            const std::string cls = Str(e->vars.classname);
+            EXPECT_TRUE(cls.rfind("item_", 0) != 0 && cls.rfind("weapon_", 0) != 0 && cls.rfind("ammo_", 0) != 0)
+                << c.spawnobject << " made " << cls;
         }
     }
 }
