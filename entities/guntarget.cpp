@@ -33,7 +33,7 @@ void CGunTarget::Spawn() {
     if (vars->speed == 0) vars->speed = 100;
     // Aiming code takes it for a monster.
     vars->flags |= FL_MONSTER;
-    m_on = false;
+    m_on = 0;
     vars->takedamage = DAMAGE_NO;
     vars->max_health = vars->health;
     if (vars->spawnflags & SF_GUNTARGET_START_ON) {
@@ -63,7 +63,7 @@ void CGunTarget::Use(CBaseEntity*, CBaseEntity*, USE_TYPE useType, float) {
     m_hMoveTarget = GetNextTarget();
     if (!m_hMoveTarget) return;
     vars->health = vars->max_health;
-    m_on = true;
+    m_on = 1;
     Next();
 }
 
@@ -114,7 +114,7 @@ void CGunTarget::Stop() {
     vars->velocity = g_vecZero;
     vars->nextthink = 0;
     vars->takedamage = DAMAGE_NO;
-    m_on = false;
+    m_on = 0;
 }
 
 int CGunTarget::TakeDamage(entvars_s*, entvars_s*, float damage, int) {

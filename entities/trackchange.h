@@ -67,7 +67,7 @@ public:
 
 class CGunTarget : public CBaseMonster {
 public:
-    bool m_on;
+    int m_on;  // running (saved as a 4-byte boolean)
     EHANDLE m_hMoveTarget;  // the corner it heads for
 
     void Spawn() override;

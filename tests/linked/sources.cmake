@@ -112,6 +112,7 @@ target_sources(sorrel_unit_tests PRIVATE linked/effects_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/rpg_test.cpp)
 # The save tables of the brush entities, doors, buttons and masters.
 target_sources(sorrel_unit_tests PRIVATE linked/movers_save_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE linked/breakables_save_test.cpp)
 # env_global's modes and a momentary door's fractions.
 target_sources(sorrel_unit_tests PRIVATE linked/global_switch_test.cpp)
 # The track graph: links, alternate paths, the nearest node, the look-ahead.
