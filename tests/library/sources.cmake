@@ -10,6 +10,8 @@ target_sources(sorrel_tests PRIVATE library/breakables_host_test.cpp)
 target_sources(sorrel_tests PRIVATE library/rules_level_test.cpp)
 # Track changes and gun targets.
 target_sources(sorrel_tests PRIVATE library/trackchange_host_test.cpp)
+# The bundled yard.
+target_sources(sorrel_tests PRIVATE library/yard_map_host_test.cpp)
 # The client and frame hooks through the host.
 target_sources(sorrel_tests PRIVATE library/client_hooks_test.cpp)
 target_sources(sorrel_tests PRIVATE library/world_start_test.cpp library/world_keys_test.cpp
