@@ -222,6 +222,57 @@ TEST_F(BreakablesTest, ABrokenCrateLeavesItsItemAndNothingForAClassTheGameLacksO
     }
 }
 
+class CrowbarBreakablesTest : public BreakablesTest {
+protected:
+    void SetUp() override {
+        BreakablesTest::SetUp();
+        S().Command("deathmatch 1");
+        keepSpawnEquipment_ = true;
+        S().Command("sr_guns crowbar");
+        S().Command("sr_ammo \"\"");
+        for (const char* rune : {"cbar", "gren", "357", "health", "armor", "shotty"})
+            S().Command(std::string("sr_rune_") + rune + " 0");
+    }
+    void Swing(int slot) {
+        S().SetInput(slot, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
+        RunFrames(1);
+        S().SetInput(slot, 0, 0, 0, 0, Vector(0, 0, 0));
+        RunFrames(60);
+    }
+};
+
+TEST_F(CrowbarBreakablesTest, AClubHitBreaksACrowbarPaneAtOnceAndCountsDoubleOnAnyOther) {
+    const struct {
+        const char* spawnflags;
+        const char* health;
+        float afterOne;  // health after one swing; 0 when broken
+    } cases[] = {
+        {"256", "500", 0},
+        {"0", "60", 10},  // the crowbar's 25, doubled
+    };
+    for (const auto& c : cases) {
+        host::MapBuilder map = Room();
+        map.BrushEntity("func_breakable", Vector(30, -64, 0), Vector(46, 64, 128),
+                        {{"targetname", "pane"}, {"material", "0"}, {"health", c.health}, {"spawnflags", c.spawnflags}});
+        ASSERT_TRUE(StartMap(map)) << c.spawnflags;
+        const int slot = S().AddClient("swinger");
+        RunFrames(60);
+        S().SetPos(slot, Vector(0, 0, 36), Vector(0, 0, 0));
+        RunFrames(5);
+        S().Msgs().Clear();
+        Swing(slot);
+        if (c.afterOne == 0) {
+            EXPECT_EQ(Effects(kBreakModel).size(), 1u) << c.spawnflags;
+        } else {
+            ASSERT_NE(Named("pane"), nullptr);
+            EXPECT_EQ(Named("pane")->vars.health, c.afterOne) << c.spawnflags;
+            Swing(slot);
+            EXPECT_EQ(Effects(kBreakModel).size(), 1u) << "the second swing breaks it";
+        }
+        S().DropClient(slot);
+    }
+}
+
 class PushablesTest : public BreakablesTest {
 protected:
     // A 32-unit crate on the floor in front of a player standing at the origin.
