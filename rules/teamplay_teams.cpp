@@ -60,12 +60,47 @@ const char* ModelOf(CBasePlayer* player) {
     return model ? model : "";
 }
 
-void WriteTeamKeys(CBasePlayer* player, const char* team) {
-    char* info = GET_INFO_BUFFER(player->edict());
-    if (!info) return;
-    SET_CLIENT_KEY_VALUE(player->entindex(), info, "model", team);
-    SET_CLIENT_KEY_VALUE(player->entindex(), info, "team", team);
+// The engine keeps at most this many bytes of a client's user info, the
+// terminator included, and refuses a value that would not fit.
+constexpr std::size_t kUserInfoSize = 256;
+
+// The length of a "\key\value" pair of the info buffer, 0 when the key is
+// not there.
+std::size_t PairLength(const char* info, const char* key) {
+    const std::size_t keyLength = std::strlen(key);
+    const char* c = info;
+    while (*c == '\\') {
+        const char* keyStart = c + 1;
+        const char* keyEnd = std::strchr(keyStart, '\\');
+        if (!keyEnd) return 0;
+        const char* valueEnd = std::strchr(keyEnd + 1, '\\');
+        if (!valueEnd) valueEnd = keyEnd + std::strlen(keyEnd);
+        if (static_cast<std::size_t>(keyEnd - keyStart) == keyLength && std::strncmp(keyStart, key, keyLength) == 0)
+            return static_cast<std::size_t>(valueEnd - c);
+        c = valueEnd;
+    }
+    return 0;
 }
+
+// Sets a key of the player's user info when the value fits the engine's
+// buffer; otherwise the key is taken out, so that it never shows a team the
+// player is no longer on.
+void WriteInfoKey(CBasePlayer* player, char* info, const char* key, const char* value) {
+    const std::size_t rest = std::strlen(info) - PairLength(info, key);
+    const std::size_t pair = value[0] ? 2 + std::strlen(key) + std::strlen(value) : 0;
+    if (rest + pair + 1 <= kUserInfoSize)
+        SET_CLIENT_KEY_VALUE(player->entindex(), info, key, value);
+    else
+        REMOVE_INFO_KEY(info, key);
+}
+
+void WriteTeamKeys(CBasePlayer* player, char* info, const char* team) {
+    if (!info) return;
+    WriteInfoKey(player, info, "model", team);
+    WriteInfoKey(player, info, "team", team);
+}
+
+void WriteTeamKeys(CBasePlayer* player, const char* team) { WriteTeamKeys(player, GET_INFO_BUFFER(player->edict()), team); }
 
 void SendTeamInfo(CBasePlayer* player) {
     MESSAGE_BEGIN(MSG_ALL, gmsgTeamInfo);
@@ -235,10 +270,8 @@ void CKestrelTeamplay::ClientUserInfoChanged(CBasePlayer* player, char* infoBuff
     CutTeamName(wanted, newTeam);
     if (FStrEqNoCase(newTeam, player->m_szTeam)) return;
 
-    const int client = player->entindex();
     if (CvarValue(CvarId::mp_defaultteam) != 0) {
-        SET_CLIENT_KEY_VALUE(client, infoBuffer, "model", player->m_szTeam);
-        SET_CLIENT_KEY_VALUE(client, infoBuffer, "team", player->m_szTeam);
+        WriteTeamKeys(player, infoBuffer, player->m_szTeam);
         UTIL_SayText("* Not allowed to change teams in this game!\n", player);
         return;
     }
@@ -256,7 +289,7 @@ void CKestrelTeamplay::ClientUserInfoChanged(CBasePlayer* player, char* infoBuff
         return;
     }
 
-    SET_CLIENT_KEY_VALUE(client, infoBuffer, "model", player->m_szTeam);
+    WriteInfoKey(player, infoBuffer, "model", player->m_szTeam);
     std::snprintf(text, sizeof(text), "* Can't change team to '%s'\n", wanted);
     UTIL_SayText(text, player);
     std::snprintf(text, sizeof(text), "* Server limits teams to '%s'\n", m_szAllowedTeams);

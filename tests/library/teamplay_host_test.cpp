@@ -5,6 +5,7 @@
 // user info.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,27 @@ TEST_F(TeamplayTest, BadTeamNamesInTheUserInfoAreRefusedOrCutAndReachNoFormat) {
     ASSERT_TRUE(S().SetInfo(bob, "model", "100%s;x"));
     RunFrames(2);
     EXPECT_EQ(Info(bob, "team"), "100%s;x");
+}
+
+// The engine keeps 256 bytes of user info: a team key that would not fit is
+// taken out instead of being refused by the engine.
+TEST_F(TeamplayTest, AFullUserInfoGetsNoTeamKeyAndTheTeamStillHolds) {
+    Start();
+    const int alice = Join("alice", "hgrunt");
+    const int bob = Join("bob", "scientist");
+    ASSERT_EQ(Info(alice, "team"), "hgrunt");
+    // Fill her user info to 251 bytes: "scientist" still fits as her model
+    // (3 more), but not once more as her team.
+    const std::size_t used = std::strlen(S().Engine().GetInfoBuffer(S().ClientEdict(alice)));
+    const std::size_t filler = 251 - used - std::strlen("\\fill\\");
+    ASSERT_TRUE(S().SetInfo(alice, "fill", std::string(filler, '7')));
+    ASSERT_EQ(std::strlen(S().Engine().GetInfoBuffer(S().ClientEdict(alice))), 251u);
+    ASSERT_TRUE(S().SetInfo(alice, "model", "scientist"));
+    RunFrames(2);
+    EXPECT_EQ(ToldTeam(bob, alice), "scientist") << "the change is made";
+    EXPECT_EQ(Info(alice, "model"), "scientist");
+    EXPECT_EQ(Info(alice, "team"), "") << "no room for it: taken out, not left showing her old team";
+    EXPECT_TRUE(server_->Logs().EngineErrors().empty());
 }
 
 TEST_F(TeamplayTest, AListOfFortyTeamsKeepsTheFirstThirtyTwoAndTheTeamNamesFitTheirMessage) {
