@@ -5,6 +5,7 @@
 // the snark mine's five snarks and rift, the switches' texts, and a leaver's
 // mines removed.
 #include <algorithm>
+#include <cmath>
 
 #include "explosives_host.h"
 
@@ -89,6 +90,32 @@ TEST_F(MineTest, AMineArmsWithItsBeamAndAPlayerCrossingItIsKilledByThePlacersBla
     EXPECT_NE(V(bob).deadflag, DEAD_NO);
     EXPECT_TRUE(SawKill(lines, "alice", "bob", "tripmine"));
     EXPECT_TRUE(Beams().empty()) << "the beam goes with the mine";
+}
+
+TEST_F(MineTest, ShootingAnArmedMineCreditsTheShooterWithItsBlast) {
+    const int alice = ArmWith(Arena(), {"weapon_tripmine"});
+    ASSERT_NE(Lay(alice, IN_ATTACK), nullptr);
+    RunFrames(300);
+    ASSERT_EQ(Beams().size(), 1u);
+    ASSERT_NE(Spawn("weapon_9mmhandgun", {{"origin", "0 -400 20"}}), nullptr);
+    RunFrames(30);
+    const int bob = Join("bob", Vector(0, -400, 36), {});
+    RunFrames(100);
+    const int carol = Join("carol", Vector(700, -60, 36), {});
+    V(bob).health = 1000;
+    V(carol).health = 5;
+    // Off the beam, the gun level with the mine and turned onto it.
+    const Vector from(600, 60, 36);
+    const Vector view(0, std::atan2(kMineAt.y - from.y, kMineAt.x - from.x) * 180.f / static_cast<float>(M_PI), 0);
+    Place(bob, from, view);
+    RunFrames(20);
+    ASSERT_TRUE(Effects(TE_EXPLOSION).empty());
+    const std::size_t lines = S().Logs().LogLines().size();
+    Hold(bob, IN_ATTACK, 1, view);
+    ASSERT_GT(RunUntilBlast(60), 0);
+    RunFrames(5);
+    EXPECT_NE(V(carol).deadflag, DEAD_NO);
+    EXPECT_TRUE(SawKill(lines, "bob", "carol", "tripmine")) << "the shooter's blast, not the placer's";
 }
 
 TEST_F(MineTest, AFlashMineWhitesOutThoseWhoSeeItByTheirDistanceAndHurtsNobody) {

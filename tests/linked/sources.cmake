@@ -119,3 +119,5 @@ target_sources(sorrel_unit_tests PRIVATE linked/global_switch_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/paths_test.cpp)
 # A track train's speed steps.
 target_sources(sorrel_unit_tests PRIVATE linked/tracktrain_speed_test.cpp)
+# The hand grenade of a grenade-rune carrier (linked host).
+target_sources(sorrel_unit_tests PRIVATE linked/handgrenade_rune_test.cpp)
