@@ -235,6 +235,22 @@ TEST_F(MineTest, AMineWithNothingBehindItIsRemovedWithTheWarning) {
     EXPECT_TRUE(Saw("WARNING:Tripmine at 0, 0, 128 removed\n"));
 }
 
+TEST_F(MineTest, AMineLaidAgainstTheSkyArmsAsOnAnyOtherSurface) {
+    host::MapBuilder map = Arena();
+    map.Box(Vector(740, -64, 0), Vector(768, 64, 128), "sky");
+    const int alice = Arm(map, {"weapon_tripmine"}, Vector(660, 0, 36));
+    RunFrames(100);
+    Place(alice, Vector(660, 0, 36));
+    Press(alice, IN_ATTACK);
+    const auto mines = S().FindByClass("monster_tripmine");
+    ASSERT_EQ(mines.size(), 1u);
+    Place(alice, kAsideAt);
+    RunFrames(300);
+    EXPECT_FALSE(mines[0]->free);
+    EXPECT_EQ(Beams().size(), 1u);
+    EXPECT_TRUE(Effects(TE_EXPLOSION).empty());
+}
+
 TEST_F(MineTest, AMineOnADoorThatMovesBeforeItArmsFallsOffAsAPickUpThatNeverRespawns) {
     host::MapBuilder map = Arena();
     map.BrushEntity("func_door", Vector(740, -64, 0), Vector(768, 64, 128), {{"targetname", "gate"}});
@@ -356,6 +372,25 @@ TEST_F(MineTest, ALeaversMinesAndSnarkMinesGoWithoutABlastOrSnarks) {
     EXPECT_TRUE(Beams().empty());
     EXPECT_TRUE(S().FindByClass("monster_snark").empty());
     EXPECT_TRUE(Effects(TE_EXPLOSION).empty());
+}
+
+TEST_F(MineTest, ASnarkMineWhosePlacerLeavesDuringTheRiftTakesItsSparksAlong) {
+    S().Command("sr_snarks_mod 1");
+    const int alice = ArmWith(Arena(), {"weapon_snark"});
+    ASSERT_NE(Lay(alice, IN_ATTACK2, "monster_tripsnark"), nullptr);
+    RunFrames(300);
+    const int bob = Join("bob", Vector(0, 300, 36), {});
+    V(bob).health = 1000;
+    Place(bob, Vector(500, 0, 36));
+    RunFrames(60);
+    ASSERT_EQ(S().FindByClass("env_sprite").size(), 1u) << "the rift is open";
+    S().DropClient(alice);
+    RunFrames(20);
+    EXPECT_TRUE(S().FindByClass("monster_tripsnark").empty());
+    EXPECT_TRUE(S().FindByClass("env_sprite").empty()) << "no sparks left behind";
+    const std::size_t lightning = Effects(TE_BEAMPOINTS).size();
+    RunFrames(100);
+    EXPECT_EQ(Effects(TE_BEAMPOINTS).size(), lightning) << "and no more lightning";
 }
 
 }  // namespace
