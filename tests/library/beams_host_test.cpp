@@ -399,6 +399,22 @@ TEST_F(BeamsTest, ALaserAimsAtItsTargetHurtsWhatStandsInTheWayAndCarriesItsSprit
     EXPECT_EQ(Health(alice), off);
 }
 
+TEST_F(BeamsTest, ALaserFlaggedForDecalsAndEndSparksMarksTheWallItBurnsEveryTenth) {
+    host::MapBuilder map = Room();
+    map.PointEntity("info_target", Vector(400, 0, 60), {{"targetname", "beyond"}});
+    map.PointEntity("env_laser", Vector(-200, 0, 60),
+                    {{"texture", "sprites/laserbeam.spr"}, {"LaserTarget", "beyond"}, {"spawnflags", "96"}});
+    ASSERT_TRUE(StartMap(map));
+    S().Msgs().Clear();
+    S().RunSeconds(0.55f);
+    const auto sparks = Effects(TE_SPARKS);
+    const auto decals = Effects(TE_WORLDDECAL);
+    EXPECT_GE(sparks.size(), 5u);
+    EXPECT_LE(sparks.size(), 7u);
+    EXPECT_EQ(decals.size(), sparks.size()) << "a mark with every think";
+    for (const host::RecordedMessage* m : sparks) EXPECT_NEAR(F(m, 1), 256.0f, 0.1f) << "at the wall, not the target beyond";
+}
+
 TEST_F(BeamsTest, ALaserWithANegativeDamageNeverHealsAndOneWithoutATextureStaysInert) {
     host::MapBuilder map = Room();
     map.PointEntity("info_target", Vector(200, 0, 60), {{"targetname", "aim"}});
