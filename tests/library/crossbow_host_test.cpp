@@ -380,5 +380,19 @@ TEST_F(CrossbowTest, PuttingAZoomedCrossbowAwayEndsTheZoom) {
     EXPECT_EQ(anims.front(), 10) << "put away loaded";
 }
 
+TEST_F(CrossbowTest, OutsideDeathmatchABoltThatStrikesSomeoneIsGoneAtOnceWithoutABlast) {
+    const int alice = Arm("weapon_crossbow", {}, false);
+    const int bob = Target();
+    V(bob).health = 500;
+    const std::size_t since = MessageCount();
+    S().ClearSounds();
+    Press(alice, IN_ATTACK);
+    RunFrames(4);
+    EXPECT_TRUE(S().FindByClass("bolt").empty());
+    EXPECT_EQ(SoundCount("weapons/xbow_hitbod1.wav") + SoundCount("weapons/xbow_hitbod2.wav"), 1);
+    RunFrames(30);
+    EXPECT_TRUE(Effects(TE_EXPLOSION, since).empty());
+}
+
 }  // namespace
 }  // namespace host_test

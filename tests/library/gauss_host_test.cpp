@@ -370,5 +370,25 @@ TEST_F(GaussTest, AShotIsFollowedByAnElectricAftershockWithinAFewTenthsOfASecond
     EXPECT_LE(shocks, 6);
 }
 
+TEST_F(GaussTest, GoingUnderWaterWhileChargingDropsTheChargeWithASpark) {
+    host::MapBuilder map = Room();
+    map.Liquid(Vector(-256, -256, 0), Vector(-150, 256, 200));
+    const int alice = ArmIn(map, "weapon_gauss");
+    Place(alice, Vector(-100, 100, kStand));
+    ASSERT_EQ(V(alice).waterlevel, 0);
+    S().ClearSounds();
+    S().SetInput(alice, 0, 0, 0, IN_ATTACK2, Vector(0, 0, 0));
+    RunFrames(60);
+    ASSERT_FALSE(Events("events/gaussspin.sc").empty());
+    S().SetPos(alice, Vector(-200, 100, kStand), Vector(0, 0, 0));
+    RunFrames(5);
+    ASSERT_EQ(V(alice).waterlevel, 3);
+    EXPECT_EQ(SoundCount("weapons/electro4.wav"), 1);
+    EXPECT_EQ(LastWeaponAnim(alice), 0);
+    S().SetInput(alice, 0, 0, 0, 0, Vector(0, 0, 0));
+    RunFrames(150);
+    EXPECT_TRUE(Events("events/gauss.sc").empty()) << "the charge is gone";
+}
+
 }  // namespace
 }  // namespace host_test
