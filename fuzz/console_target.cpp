@@ -17,6 +17,12 @@ constexpr int kMostFrames = 20;
 // edicts, which stops the engine as it would any server (the operator's
 // own doing, like a map with too many entities). The word is taken out of
 // the inputs; the command has tests of its own.
+// Other commands make entities too (cheats given to the clients a script
+// connects, bots): the server has the largest edict table the host offers,
+// and the level starts again between inputs once it holds many entities.
+constexpr int kEdicts = 8192;
+constexpr int kRestartAbove = 1024;
+
 // Commands are matched in any case.
 void TakeOutCreate(std::string& text) {
     std::string lower = text;
@@ -28,6 +34,7 @@ void TakeOutCreate(std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::SetMaxEntities(kEdicts);
     fuzz::EnsureLevel(fuzz::TheServer());
     return 0;
 }
@@ -47,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the scripts set for the engine stays theirs; a quit, a dead level,
     // what still waits in the buffer or the clients they connected do not.
     server.Con().ClearBuffer();
+    if (server.Internals().edicts.HighestUsed() > kRestartAbove && !server.StartMap("sorrel_box")) std::abort();
     fuzz::EnsureLevel(server);
     server.RunFrames(1);
     for (int slot = 1; slot <= server.Internals().edicts.MaxClients(); ++slot)

@@ -39,8 +39,11 @@ void MakeGameDir() {
     std::atexit(RemoveGameDir);
 }
 
+int g_maxEntities = 900;
+
 host::Options FuzzOptions() {
     host::Options options;
+    options.maxEntities = g_maxEntities;
     options.gameDir = g_gameDir;
     options.quiet = true;
     return options;
@@ -53,6 +56,8 @@ host::Options FuzzOptions() {
 }
 
 }  // namespace
+
+void SetMaxEntities(int maxEntities) { g_maxEntities = maxEntities; }
 
 host::Server& TheServer() {
     if (g_server) return *g_server;

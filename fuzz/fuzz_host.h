@@ -17,6 +17,9 @@ namespace fuzz {
 // The server of this process, made and loaded on the first call; the game
 // directory is a fresh copy of the bundled one under the temporary directory.
 host::Server& TheServer();
+// The edict limit of the server TheServer makes (call before it); 900, the
+// engine's usual, by default.
+void SetMaxEntities(int maxEntities);
 // The same for module code linked into the target (the data target).
 host::Server& TheLinkedServer(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2);
 // The private game directory.
