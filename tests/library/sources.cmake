@@ -62,6 +62,8 @@ target_sources(sorrel_tests PRIVATE library/oneshot_effects_host_test.cpp)
 target_sources(sorrel_tests PRIVATE library/map_sounds_host_test.cpp)
 # Box markers, camera points and the player's map entities.
 target_sources(sorrel_tests PRIVATE library/markers_host_test.cpp library/player_entities_host_test.cpp)
+# Cyclers and the alien-world plants.
+target_sources(sorrel_tests PRIVATE library/cyclers_host_test.cpp library/xen_host_test.cpp)
 # The explosives: hand grenades, satchels, trip and flash mines, snarks and
 # snark mines through the loaded library.
 target_sources(sorrel_tests PRIVATE library/handgrenade_host_test.cpp library/satchel_host_test.cpp

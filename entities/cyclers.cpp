@@ -1,0 +1,208 @@
+// Cyclers: model and sprite viewers that step through their sequences or
+// frames when shot or used, and a smoking wreck.
+#include "entities/cyclers.h"
+
+#include <cmath>
+
+#include "engine/level_precache.h"
+#include "util.h"
+
+LINK_ENTITY_TO_CLASS(cycler, CGenericCycler);
+LINK_ENTITY_TO_CLASS(cycler_prdroid, CCyclerProbe);
+LINK_ENTITY_TO_CLASS(cycler_sprite, CCyclerSprite);
+LINK_ENTITY_TO_CLASS(cycler_wreckage, CWreckage);
+
+// ---- model cyclers -----------------------------------------------------------------------
+
+SAVE_TABLE(CCycler) = {
+    SAVE_FIELD(CCycler, m_animate, FIELD_INTEGER),
+};
+IMPLEMENT_SAVE_RESTORE(CCycler, CBaseMonster);
+
+void CCycler::GenericCyclerSpawn(const char* model, const Vector& mins, const Vector& maxs) {
+    entvars_s* vars = m_pevSelf;
+    if (!model || !*model) {
+        ALERT(at_error, "cycler at %.0f %.0f %0.f missing modelname", vars->origin.x, vars->origin.y, vars->origin.z);
+        REMOVE_ENTITY(edict());
+        return;
+    }
+    vars->classname = MAKE_STRING("cycler");
+    PRECACHE_MODEL(model);
+    SET_MODEL(edict(), model);
+    CCycler::Spawn();
+    UTIL_SetSize(vars, mins, maxs);
+}
+
+void CCycler::Spawn() {
+    entvars_s* vars = m_pevSelf;
+    InitBoneControllers();
+    vars->movetype = MOVETYPE_NONE;
+    vars->solid = SOLID_SLIDEBOX;
+    vars->effects = 0;
+    vars->yaw_speed = 5;
+    vars->health = 80000;
+    vars->takedamage = DAMAGE_YES;
+    vars->ideal_yaw = vars->angles.y;
+    ChangeYaw(360);
+    m_flFrameRate = 75;
+    m_flGroundSpeed = 0;
+    vars->nextthink += 1.0f;
+    ResetSequenceInfo();
+    if (vars->sequence != 0 || vars->frame != 0) {
+        m_animate = 0;
+        vars->framerate = 0;
+    } else {
+        m_animate = 1;
+    }
+}
+
+void CGenericCycler::Spawn() {
+    GenericCyclerSpawn(FStringNull(m_pevSelf->model) ? "" : STRING(m_pevSelf->model), Vector(-16, -16, 0),
+                       Vector(16, 16, 72));
+}
+
+void CCyclerProbe::Spawn() {
+    m_pevSelf->origin = m_pevSelf->origin + Vector(0, 0, 16);
+    GenericCyclerSpawn("models/prdroid.mdl", Vector(-16, -16, -16), Vector(16, 16, 16));
+}
+
+void CCycler::Think() {
+    entvars_s* vars = m_pevSelf;
+    vars->nextthink = gpGlobals->time + 0.1f;
+    if (m_animate) StudioFrameAdvance();
+    if (m_fSequenceFinished && !m_fSequenceLoops) {
+        // Played out: from the start again.
+        vars->animtime = gpGlobals->time;
+        vars->framerate = 1.0f;
+        m_fSequenceFinished = 0;
+        m_flLastEventCheck = gpGlobals->time;
+        vars->frame = 0;
+        if (!m_animate) vars->framerate = 0;
+    }
+}
+
+void CCycler::Use(CBaseEntity*, CBaseEntity*, USE_TYPE, float) {
+    m_animate = !m_animate;
+    m_pevSelf->framerate = m_animate ? 1.0f : 0.0f;
+}
+
+int CCycler::TakeDamage(entvars_s*, entvars_s*, float, int) {
+    entvars_s* vars = m_pevSelf;
+    if (m_animate) {
+        vars->sequence++;
+        ResetSequenceInfo();
+        if (m_flFrameRate == 0) {
+            // Past the last sequence.
+            vars->sequence = 0;
+            ResetSequenceInfo();
+        }
+        vars->frame = 0;
+    } else {
+        // Paused: a tenth of a second per hit.
+        vars->framerate = 1.0f;
+        StudioFrameAdvance(0.1f);
+        vars->framerate = 0;
+        ALERT(at_console, "sequence: %d, frame %.0f\n", vars->sequence, vars->frame);
+    }
+    return 0;
+}
+
+// ---- cycler_sprite ------------------------------------------------------------------------
+
+SAVE_TABLE(CCyclerSprite) = {
+    SAVE_FIELD(CCyclerSprite, m_animate, FIELD_INTEGER),
+    SAVE_FIELD(CCyclerSprite, m_lastTime, FIELD_TIME),
+    SAVE_FIELD(CCyclerSprite, m_maxFrame, FIELD_FLOAT),
+};
+IMPLEMENT_SAVE_RESTORE(CCyclerSprite, CBaseEntity);
+
+void CCyclerSprite::Spawn() {
+    entvars_s* vars = m_pevSelf;
+    vars->movetype = MOVETYPE_NONE;
+    vars->solid = SOLID_SLIDEBOX;
+    vars->frame = 0;
+    vars->takedamage = DAMAGE_YES;
+    vars->effects = 0;
+    m_animate = 1;
+    vars->nextthink = gpGlobals->time + 0.1f;
+    m_lastTime = gpGlobals->time;
+    const char* model = FStringNull(vars->model) ? "" : STRING(vars->model);
+    if (*model) {
+        PRECACHE_MODEL(model);
+        SET_MODEL(edict(), model);
+    }
+    m_maxFrame = static_cast<float>(MODEL_FRAME_COUNT(vars->modelindex) - 1);
+}
+
+void CCyclerSprite::Think() {
+    if (m_animate && m_maxFrame > 1) Animate(m_pevSelf->framerate * (gpGlobals->time - m_lastTime));
+    m_pevSelf->nextthink = gpGlobals->time + 0.1f;
+    m_lastTime = gpGlobals->time;
+}
+
+void CCyclerSprite::Animate(float frames) {
+    m_pevSelf->frame += frames;
+    if (m_maxFrame > 0) m_pevSelf->frame = std::fmod(m_pevSelf->frame, m_maxFrame);
+}
+
+void CCyclerSprite::Use(CBaseEntity*, CBaseEntity*, USE_TYPE, float) {
+    m_animate = !m_animate;
+    ALERT(at_console, "Sprite: %s\n", FStringNull(m_pevSelf->model) ? "" : STRING(m_pevSelf->model));
+}
+
+int CCyclerSprite::TakeDamage(entvars_s*, entvars_s*, float, int) {
+    if (m_maxFrame > 1) Animate(1);
+    return 1;
+}
+
+// ---- cycler_wreckage ------------------------------------------------------------------------
+
+SAVE_TABLE(CWreckage) = {
+    SAVE_FIELD(CWreckage, m_flStartTime, FIELD_TIME),
+};
+IMPLEMENT_SAVE_RESTORE(CWreckage, CBaseMonster);
+
+void CWreckage::Precache() {
+    if (!FStringNull(m_pevSelf->model) && *STRING(m_pevSelf->model)) PRECACHE_MODEL(STRING(m_pevSelf->model));
+}
+
+void CWreckage::Spawn() {
+    entvars_s* vars = m_pevSelf;
+    vars->movetype = MOVETYPE_NONE;
+    vars->solid = SOLID_NOT;
+    vars->takedamage = DAMAGE_NO;
+    vars->frame = 0;
+    vars->effects = 0;
+    vars->nextthink = gpGlobals->time + 0.1f;
+    if (!FStringNull(vars->model) && *STRING(vars->model)) {
+        PRECACHE_MODEL(STRING(vars->model));
+        SET_MODEL(edict(), STRING(vars->model));
+    }
+    m_flStartTime = std::floor(gpGlobals->time);
+}
+
+void CWreckage::Think() {
+    StudioFrameAdvance();
+    entvars_s* vars = m_pevSelf;
+    const float now = gpGlobals->time;
+    vars->nextthink = now + 0.2f;
+    if (vars->dmgtime != 0) {
+        if (vars->dmgtime < now) {
+            UTIL_Remove(this);
+            return;
+        }
+        // The smoke thins out toward the end.
+        if (RANDOM_FLOAT(0, vars->dmgtime - m_flStartTime) > vars->dmgtime - now) return;
+    }
+    const Vector at(RANDOM_FLOAT(vars->absmin.x, vars->absmax.x), RANDOM_FLOAT(vars->absmin.y, vars->absmax.y),
+                    RANDOM_FLOAT(vars->absmin.z, vars->absmax.z));
+    MESSAGE_BEGIN(MSG_PVS, SVC_TEMPENTITY, at);
+    WRITE_BYTE(TE_SMOKE);
+    WRITE_COORD(at.x);
+    WRITE_COORD(at.y);
+    WRITE_COORD(at.z);
+    WRITE_SHORT(g_sModelIndexSmoke);
+    WRITE_BYTE(RANDOM_INT(0, 49) + 50);
+    WRITE_BYTE(RANDOM_INT(0, 3) + 8);
+    MESSAGE_END();
+}
