@@ -98,6 +98,15 @@ const HitSounds kHitSounds[matLastMaterial] = {
 };
 #undef HIT_SOUNDS
 
+// The class a breakable leaves behind: its "spawnobject" name when that is
+// one of the table's (a saved game can name any class), else none.
+const char* SpawnObjectClass(string_t name) {
+    if (FStringNull(name)) return nullptr;
+    for (int i = 1; i < kSpawnObjectCount; ++i)
+        if (FStrEq(STRING(name), pSpawnObjects[i])) return pSpawnObjects[i];
+    return nullptr;
+}
+
 // A material read from a map or a saved game; anything outside the table
 // has no sounds and no shards.
 int KnownMaterial(int material) { return material >= 0 && material < matLastMaterial ? material : matNone; }
@@ -165,7 +174,7 @@ void CBreakable::Precache() {
     const char* model = row.shardModel;
     if (!FStringNull(m_iszGibModel)) model = STRING(m_iszGibModel);
     m_shardModelIndex = (model && model[0]) ? PRECACHE_MODEL(model) : 0;
-    if (!FStringNull(m_iszSpawnObject)) UTIL_PrecacheOther(STRING(m_iszSpawnObject));
+    if (const char* object = SpawnObjectClass(m_iszSpawnObject)) UTIL_PrecacheOther(object);
 }
 
 void CBreakable::DamageSound() {
@@ -304,6 +313,6 @@ void CBreakable::Die() {
     SetThink(&CBaseEntity::SUB_Remove);
     vars->nextthink = vars->ltime + 0.1f;
 
-    if (!FStringNull(m_iszSpawnObject)) Create(STRING(m_iszSpawnObject), VecBModelOrigin(vars), vars->angles, edict());
+    if (const char* object = SpawnObjectClass(m_iszSpawnObject)) Create(object, VecBModelOrigin(vars), vars->angles, edict());
     if (vars->impulse > 0) ExplosionCreate(Center(), vars->angles, edict(), vars->impulse, 1);
 }

@@ -76,5 +76,41 @@ TEST_F(TrackChangeSaveTest, TheEndsAndTheTrainSurviveTheRoundTripAndAWrongClassR
     }
 }
 
+int CountOf(const char* className) {
+    int n = 0;
+    for (CBaseEntity* e = UTIL_FindEntityByClassname(nullptr, className); e;
+         e = UTIL_FindEntityByClassname(e, className))
+        ++n;
+    return n;
+}
+
+class BreakableRestoreTest : public TrackChangeSaveTest {};
+
+TEST_F(BreakableRestoreTest, ARestoredBreakableLeavesOnlyAClassOfItsTableAndAnyMaterialBreaks) {
+    const struct {
+        const char* object;  // the saved "spawnobject" class
+        int material;
+        bool made;
+    } cases[] = {
+        {"item_healthkit", 1, true},
+        {"weapon_crowbar", 1, false},  // a class of the game, but not one a breakable leaves
+        {"func_breakable", 1, false},
+        {"item_healthkit", 42, true},  // a material outside the table: no sounds, no shards
+        {"item_healthkit", -7, true},
+    };
+    for (const auto& c : cases) {
+        CBreakable* from = GetClassPtr<CBreakable>(nullptr);
+        CBreakable* to = GetClassPtr<CBreakable>(nullptr);
+        ASSERT_TRUE(from && to);
+        from->m_iszSpawnObject = ALLOC_STRING(c.object);
+        from->m_Material = c.material;
+        host_test::SaveRoundTrip trip;
+        ASSERT_EQ(trip.Run(from, to), 1);
+        const int before = CountOf(c.object);
+        to->Use(nullptr, nullptr, USE_TOGGLE, 0);
+        EXPECT_EQ(CountOf(c.object), before + (c.made ? 1 : 0)) << c.object << " " << c.material;
+    }
+}
+
 }  // namespace
 }  // namespace linked
