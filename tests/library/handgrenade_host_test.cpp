@@ -1,7 +1,7 @@
 // The hand grenade through the loaded library: the throw's speed and lift
 // by the view pitch, the fuse counted from the pin pull, a grenade held past
 // its fuse, a cooked grenade put away by a switch or by death, the kill
-// credited to the thrower.
+// credited to the thrower, and a grenade-rune carrier's rising blasts.
 #include <cmath>
 
 #include "explosives_host.h"
@@ -155,6 +155,23 @@ TEST_F(HandGrenadeTest, TheBlastCreditsTheThrowerWithTheKill) {
     EXPECT_NE(V(bob).deadflag, DEAD_NO);
     EXPECT_TRUE(SawKill(lines, "alice", "bob", "hand_grenade"));
     EXPECT_EQ(V(alice).frags, 1.f);
+}
+
+TEST_F(HandGrenadeTest, AGrenadeRuneCarriersThrowRisesInFourShrinkingBlasts) {
+    host::MapBuilder map = Arena();
+    map.PointEntity("item_GrenadeRune", kPickupAt + Vector(0, 0, 40));
+    const int alice = Arm(map, {"weapon_handgrenade"}, kThrowerAt, Vector(90, 0, 0));
+    RunFrames(100);
+    ASSERT_NE(V(alice).renderfx, 0) << "the rune's glow: he carries it";
+    V(alice).health = 1000;
+    S().Msgs().Clear();
+    Hold(alice, IN_ATTACK, 2, Vector(90, 0, 0));
+    RunFrames(400);
+    const auto blasts = Effects(TE_EXPLOSION);
+    ASSERT_EQ(blasts.size(), 4u) << "the blast and three more";
+    const int scales[] = {59, 41, 27, 16};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(blasts[i]->writes.at(5).ivalue, scales[i]) << i;
+    EXPECT_EQ(Effects(TE_BEAMTORUS).size(), 1u);
 }
 
 }  // namespace
