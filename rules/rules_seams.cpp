@@ -3,6 +3,7 @@
 
 #include "engine/util.h"
 #include "player/player.h"
+#include "weapons/hornetgun.h"
 #include "weapons/items.h"
 #include "weapons/weapons.h"
 
@@ -55,6 +56,8 @@ void RulesRemoveAllItems(CBasePlayer* player, int removeSuit) {
     if (player) player->RemoveAllItems(removeSuit);
 }
 
-// The hornet gun keeps its mode in a class of its own, which comes with that
-// weapon; until then no item is one.
-int RulesHornetMode(CBasePlayerItem*) { return -1; }
+int RulesHornetMode(CBasePlayerItem* weapon) {
+    if (!weapon || weapon->m_iId != WEAPON_HORNETGUN) return -1;
+    CHgun* gun = dynamic_cast<CHgun*>(weapon);
+    return gun ? gun->Mode() : -1;
+}

@@ -71,7 +71,9 @@ target_sources(sorrel_tests PRIVATE library/handgrenade_host_test.cpp library/sa
 # Hurt, push, teleport, gravity, ladder and CD-track volumes.
 target_sources(sorrel_tests PRIVATE library/trigger_volumes_host_test.cpp)
 # Pick-up items, chargers, the hornet gun and the egon through the loaded library.
-target_sources(sorrel_tests PRIVATE library/items_host_test.cpp library/chargers_host_test.cpp)
+target_sources(sorrel_tests PRIVATE library/items_host_test.cpp library/chargers_host_test.cpp
+  library/hornetgun_host_test.cpp library/egon_host_test.cpp
+  library/energy_weapons_match_test.cpp)
 # Explosions, sprites, glows, bubbles, beams and lasers through the host.
 target_sources(sorrel_tests PRIVATE library/explosion_host_test.cpp library/sprites_host_test.cpp library/beams_host_test.cpp library/effects_save_host_test.cpp)
 # The rocket launcher, its rockets and the laser spot through the host.

@@ -61,7 +61,9 @@ TEST_F(WeaponsThroughHost, TheLevelStartPrecachesTheAmmunitionAndTheSharedEffect
     // Single play registers no "weaponbox"; the crowbar precaches its model for its thrown box.
     EXPECT_TRUE(Precached("model", "models/w_weaponbox.mdl"));
     EXPECT_TRUE(Precached("model", "models/v_crowbar.mdl"));
-    EXPECT_TRUE(Saw("NULL Ent in UTIL_PrecacheOtherWeapon")) << "most weapons of the game are not built in yet";
+    for (const char* model : {"models/w_hgun.mdl", "models/w_egon.mdl"})
+        EXPECT_TRUE(Precached("model", model)) << model;
+    EXPECT_FALSE(Saw("NULL Ent in UTIL_PrecacheOtherWeapon")) << "every weapon of the game is built";
 }
 
 TEST_F(WeaponsThroughHost, EveryModelAndSpriteTheLevelStartPrecachesIsInTheGameDirectory) {
@@ -133,9 +135,12 @@ TEST_F(WeaponsThroughHost, WithCheatsTheSilenceImpulseTogglesAndEverythingIsHand
     EXPECT_TRUE(Saw("You must now restart to use Grunt-o-matic."));
     SendImpulse(slot, 101);
     RunFrames(20);
-    // Only the ammunition classes exist in this build, and no weapon has
-    // registered their kinds: each is refused and removed at once.
-    EXPECT_TRUE(Saw("NULL Ent in GiveNamedItem!"));
+    // Every class handed out exists; she takes the weapons (the hornet gun
+    // and the gluon gun among them), and what she cannot take is removed.
+    EXPECT_FALSE(Saw("NULL Ent in GiveNamedItem!"));
+    const int weapons = static_cast<int>(S().ClientEdict(slot)->vars.weapons);
+    EXPECT_NE(weapons & (1 << 10), 0) << "the gluon gun";
+    EXPECT_NE(weapons & (1 << 11), 0) << "the hornet gun";
     EXPECT_TRUE(S().FindByClass("ammo_9mmclip").empty());
     EXPECT_TRUE(S().FindByClass("ammo_rpgclip").empty());
 }

@@ -274,12 +274,23 @@ TEST_F(SurfaceMaterialsTest, EachMaterialHasItsImpactSounds) {
 
 TEST_F(SurfaceMaterialsTest, MaterialSoundsArePrecachedAndPlayedOnTheBody) {
     Start();
+    // The flesh sounds, of which the level start may have precached some
+    // already (a weapon's own): each is in the list once afterwards.
+    const char* const flesh[] = {"debris/flesh1.wav", "debris/flesh2.wav", "debris/flesh3.wav",
+                                 "debris/flesh5.wav", "debris/flesh6.wav", "debris/flesh7.wav"};
+    auto count = [&](const std::string& name) {
+        int n = 0;
+        for (const host::Precache& p : S().Precaches()) n += p.kind == "sound" && p.name == name;
+        return n;
+    };
+    std::size_t missing = 0;
+    for (const char* name : flesh) missing += count(name) == 0;
     const std::size_t before = S().Precaches().size();
     MaterialSoundPrecache(matFlesh);
     MaterialSoundPrecache(matCeilingTile);
     MaterialSoundPrecache(42);
-    ASSERT_EQ(S().Precaches().size(), before + 6);
-    EXPECT_EQ(S().Precaches().back().name, "debris/flesh7.wav");
+    ASSERT_EQ(S().Precaches().size(), before + missing) << "the ceiling tile and a row past the table add none";
+    for (const char* name : flesh) EXPECT_EQ(count(name), 1) << name;
 
     edict_s* e = Speaker();
     QueueRandom({2});

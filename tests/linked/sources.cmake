@@ -105,6 +105,8 @@ target_sources(sorrel_unit_tests PRIVATE linked/triggers_save_test.cpp linked/ma
 # The grenade: fuse, blast, radius damage, bounce and the rune blasts.
 target_sources(sorrel_unit_tests PRIVATE linked/grenade_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/items_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE linked/hornet_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE linked/egon_test.cpp)
 # The explosives' save tables.
 target_sources(sorrel_unit_tests PRIVATE linked/explosives_save_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/firearms_save_test.cpp)

@@ -242,9 +242,11 @@ TEST_F(Helpers, TheSpawnerMakesOnlyListedClassesAndRewritesAliasesInTheCallersTe
     EXPECT_STREQ(rifle, "weapon_mp5");
     EXPECT_EQ(S().FindByClass("weapon_9mmAR").size(), 1u) << "the gun takes its first name back";
 
+    // Every listed class is built: the last weapon built is made like the others.
     char cannon[64] = "weapon_egon";
-    EXPECT_EQ(SRLUTIL_SpawnItem(cannon, sizeof(cannon), Vector(60, 80, 40), Vector(0, 0, 0)), 0);
-    EXPECT_TRUE(S().Logs().Saw("CBaseEntity::Create returned NULL!")) << "listed, but not in this build";
+    EXPECT_EQ(SRLUTIL_SpawnItem(cannon, sizeof(cannon), Vector(60, 80, 40), Vector(0, 0, 0)), 1);
+    EXPECT_EQ(S().FindByClass("weapon_egon").size(), 1u);
+    EXPECT_FALSE(S().Logs().Saw("CBaseEntity::Create returned NULL!"));
 
     // An alias longer than the caller's buffer is cut there; the spawn goes by the whole alias.
     char small[12] = "ammo_9mmAR";

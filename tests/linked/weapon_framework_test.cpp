@@ -46,7 +46,7 @@ TEST_F(Framework, TheLevelStartRegistersEachWeaponAndItsAmmunitionInOrder) {
     EXPECT_EQ(MaxAmmoCarry("charges"), 10);
     EXPECT_EQ(MaxAmmoCarry("9MM"), -1) << "the carry limit is looked up case-sensitively";
     EXPECT_TRUE(Alerted("MaxAmmoCarry() doesn't recognize '9MM'!"));
-    EXPECT_TRUE(Alerted("NULL Ent in UTIL_PrecacheOtherWeapon"));
+    EXPECT_FALSE(Alerted("NULL Ent in UTIL_PrecacheOtherWeapon")) << "every weapon class of the level exists";
 }
 
 TEST_F(Framework, ARegistryOfMoreThanThirtyOneNamesWrapsAndOverwrites) {
