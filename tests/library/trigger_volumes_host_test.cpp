@@ -354,6 +354,25 @@ TEST_F(TriggerVolumes, ATeleporterWithoutItsDestinationOrRefusingClientsLeavesTh
     }
 }
 
+TEST_F(TriggerVolumes, ATeleporterLockedByAMasterWaitsUntilItLetsThrough) {
+    host::MapBuilder map = Room();
+    Volume(map, "trigger_teleport", {{"target", "there"}, {"master", "gate"}});
+    map.PointEntity("info_teleport_destination", Vector(-200, 150, 0), {{"targetname", "there"}});
+    map.PointEntity("multisource", Vector(0, 0, 100), {{"targetname", "gate"}});
+    map.PointEntity("trigger_relay", Vector(0, 0, 100), {{"targetname", "key"}, {"target", "gate"}});
+    ASSERT_TRUE(StartMap(map));
+    const int slot = Join();
+    StandIn(slot);
+    RunFrames(20);
+    EXPECT_NEAR(V(slot).origin.x, 128.f, 1.f) << "locked";
+    const std::vector<edict_s*> key = S().FindByTargetname("key");
+    ASSERT_EQ(key.size(), 1u);
+    S().Entries().DispatchUse(key[0], nullptr);
+    RunFrames(3);
+    EXPECT_NEAR(V(slot).origin.x, -200.f, 1.f) << "let through";
+    EXPECT_NEAR(V(slot).origin.y, 150.f, 1.f);
+}
+
 // --- trigger_gravity --------------------------------------------------------------
 
 TEST_F(TriggerVolumes, AGravityVolumeSetsThePlayersGravity) {
