@@ -92,3 +92,4 @@ target_sources(sorrel_tests PRIVATE library/plats_host_test.cpp)
 target_sources(sorrel_tests PRIVATE library/trains_host_test.cpp)
 # Track trains through the host.
 target_sources(sorrel_tests PRIVATE library/tracktrain_host_test.cpp)
+target_sources(sorrel_tests PRIVATE library/tanks_host_test.cpp)
