@@ -226,6 +226,34 @@ TEST_F(MineTest, ABeamCrossingASpawnColumnSetsTheMineOffAsItArmsAndNamesThePlace
     }
 }
 
+TEST_F(MineTest, ASpawnMineGoesOffAfterTheRandomDeathDelayFromItsArming) {
+    std::vector<const char*> pickups(4, "weapon_tripmine");
+    const int alice = ArmWith(Arena(), pickups);
+    ASSERT_NE(Spawn("info_player_deathmatch", {{"origin", "460 0 36"}}), nullptr);
+    std::vector<int> delays;
+    for (int i = 0; i < 4; ++i) {
+        V(alice).health = 1000;
+        ASSERT_NE(Lay(alice, IN_ATTACK), nullptr);
+        int armed = -1;
+        for (int f = 0; f < 300 && armed < 0; ++f) {
+            RunFrames(1);
+            if (!Beams().empty()) armed = S().Frame();
+        }
+        ASSERT_GT(armed, 0);
+        const int blast = RunUntilBlast(60);
+        ASSERT_GT(blast, 0);
+        delays.push_back(blast - armed);
+        RunFrames(50);
+    }
+    bool longer = false;
+    for (int d : delays) {
+        EXPECT_GE(d, 10);
+        EXPECT_LE(d, 31);
+        longer = longer || d > 12;
+    }
+    EXPECT_TRUE(longer) << "the delay is drawn from 0.1-0.3 s, not cut to the next think";
+}
+
 TEST_F(MineTest, AMineWithNothingBehindItIsRemovedWithTheWarning) {
     ASSERT_TRUE(StartMap(Arena(), "arena"));
     edict_s* mine = Spawn("monster_tripmine", {{"origin", "0 0 128"}, {"angles", "0 0 0"}});
