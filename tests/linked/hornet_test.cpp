@@ -277,5 +277,24 @@ TEST_F(HornetGunLinked, HolsteringEmptyLeavesOneHornetAndClearsTheCharge) {
     EXPECT_EQ(beams, 0);
 }
 
+TEST_F(HornetGunLinked, TheSnarkLauncherShootsALiveSnarkForOneSnarkAndNoHornets) {
+    CHgun* gun = Armed(HGUN_MODE_SNARK, 12);
+    ASSERT_NE(gun, nullptr);
+    const int snarks = CBasePlayer::GetAmmoIndex("Snarks");
+    ASSERT_GT(snarks, 0) << "the snark weapon registers them";
+    alice_->m_rgAmmo[snarks] = 3;
+    Hold(0.05f);
+    int live = 0;
+    for (edict_s* e : S().FindByClass("monster_snark")) {
+        if (e->vars.flags & FL_KILLME) continue;
+        ++live;
+        EXPECT_EQ(e->vars.owner, alice_->edict());
+        EXPECT_GT(e->vars.velocity.x, 1000.0f) << "launched along the view";
+    }
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(alice_->m_rgAmmo[snarks], 2);
+    EXPECT_EQ(alice_->m_rgAmmo[gun->m_iPrimaryAmmoType], 12);
+}
+
 }  // namespace
 }  // namespace linked
