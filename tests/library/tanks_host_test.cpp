@@ -2,7 +2,8 @@
 // it within its limits by looking, fires one round per 1/rate seconds with
 // the gun's damage, and lets go by stepping away; a controller who dies, walks off or leaves
 // frees the gun for the next player; bad limits keep the gun finite; an
-// automatic gun fires at the player it sees.
+// automatic gun fires at the player it sees and on for its persistence; a
+// laser gun without its laser goes; a rocket gun launches rockets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -203,6 +204,66 @@ TEST_F(TankTest, LimitsGivenNegativeOrNotANumberKeepTheGunFiniteAndFiring) {
         S().DropClient(gunner);
         RunFrames(2);
     }
+}
+
+TEST_F(TankTest, AnAutomaticGunFiresAtThePlayerItSeesAndKeepsOnForItsPersistenceAfterHeIsOutOfReach) {
+    host::MapBuilder map = Room();
+    map.BrushEntityAbout("func_tank", Vector(-8, -8, 28), Vector(8, 8, 44), Vector(0, 0, 36),
+                         {{"spawnflags", "1"}, {"firerate", "5"}, {"persistence", "2"}, {"bullet", "1"},
+                          {"bullet_damage", "3"}, {"yawrange", "45"}, {"yawrate", "500"}, {"yawtolerance", "10"},
+                          {"pitchrange", "30"}, {"pitchrate", "500"}, {"pitchtolerance", "10"}, {"target", "shot"}});
+    ASSERT_TRUE(StartMap(map));
+    const int target = Joined("target", kTarget);
+    S().RunSeconds(2.f);  // found, turned on, firing
+    const float before = Health(target);
+    ASSERT_LT(before, 100.f) << "the gun shot at him";
+    S().RunSeconds(2.f);
+    const float lost = before - Health(target);
+    EXPECT_EQ(static_cast<int>(lost) % 3, 0) << "whole rounds of 3";
+    EXPECT_GE(lost, 3.f * 8) << "about 5 rounds a second";
+    EXPECT_LE(lost, 3.f * 11);
+
+    // Off to the side, beyond its yaw range: it turns to its limit and fires on there until two
+    // seconds after it last saw him (the turn and the rate take a little of that).
+    S().SetPos(target, Vector(0, 150, 37), Vector(0, 0, 0));
+    const float moved = S().Globals().time;
+    float lastShot = 0;
+    int shots = Count("Firing: (shot)\n");
+    for (int i = 0; i < 400; ++i) {
+        RunFrames(1);
+        int now = 0;
+        for (const std::string& line : Alerts(at_aiconsole))
+            if (line == "Firing: (shot)\n") ++now;
+        if (now != shots) lastShot = S().Globals().time;
+        shots = now;
+    }
+    EXPECT_GT(lastShot - moved, 1.4f) << "it kept firing for its persistence";
+    EXPECT_LT(lastShot - moved, 2.1f) << "and then stopped";
+    EXPECT_GT(S().Globals().time - moved, 3.f);
+}
+
+TEST_F(TankTest, ALaserGunWithoutItsLaserRemovesItselfAndARocketGunLaunchesRockets) {
+    host::MapBuilder map = Room();
+    map.BrushEntityAbout("func_tanklaser", Vector(-8, -8, 28), Vector(8, 8, 44), Vector(0, 0, 36),
+                         {{"laserentity", "nothing"}, {"spawnflags", "1"}});
+    map.BrushEntityAbout("func_tankrocket", Vector(-8, -8, 100), Vector(8, 8, 116), Vector(0, 0, 108),
+                         {{"spawnflags", "1"}, {"firerate", "1"}, {"persistence", "1"}, {"yawrange", "180"},
+                          {"yawrate", "500"}, {"yawtolerance", "10"}, {"pitchrange", "60"}, {"pitchrate", "500"},
+                          {"pitchtolerance", "10"}, {"barrel", "24"}});
+    ASSERT_TRUE(StartMap(map));
+    EXPECT_TRUE(Saw("Laser tank with no env_laser!\n"));
+    RunFrames(2);
+    EXPECT_TRUE(S().FindByClass("func_tanklaser").empty());
+    Joined("target", kTarget);
+    edict_s* gun = S().FindByClass("func_tankrocket")[0];
+    bool launched = false;
+    for (int i = 0; i < 400 && !launched; ++i) {
+        RunFrames(1);
+        for (edict_s* rocket : S().FindByClass("rpg_rocket"))
+            if (rocket->vars.owner == gun) launched = true;
+    }
+    EXPECT_TRUE(launched) << "a rocket owned by the gun";
+    EXPECT_TRUE(S().LevelActive());
 }
 
 }  // namespace
