@@ -7,7 +7,6 @@
 #include "engine/sound.h"
 #include "engine/world.h"
 #include "player/player_internal.h"
-#include "player/player_placeholders.h"
 #include "player/user_messages.h"
 #include "rules/gamerules.h"
 #include "weapons/SRL_rune.h"

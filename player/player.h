@@ -8,8 +8,8 @@
 // body animation, water, the suit voice, the radiation counter and the AI
 // sound in player_anim.cpp, player_water.cpp and player_suit.cpp; the HUD
 // updates (UpdateClientData and friends) with the client hooks; damage,
-// death, inventory, protection, observers, use and auto-aim with their own
-// work (player_placeholders.cpp until it lands).
+// death, inventory, protection, observers, use and auto-aim in files of
+// their own.
 //
 // Lifetimes. The object is allocated zero-filled when the client is put in
 // the server and lives until the engine frees the edict. The members keep

@@ -7,7 +7,6 @@
 #include "engine/soundent.h"
 #include "engine/world.h"
 #include "player/player_internal.h"
-#include "player/player_placeholders.h"
 #include "rules/gamerules.h"
 #include "weapons/weapons.h"
 

@@ -29,6 +29,7 @@ Vector Corner(const Vector& o, const Vector& e, const signed char (&sign)[3]) {
 
 constexpr float kCameraHeight = 40.0f;
 constexpr float kCameraPitch = 22.0f;
+constexpr int kTypingFieldOfView = 140;
 
 }  // namespace
 
@@ -73,6 +74,22 @@ void CBoxMarker::PowerupThink() {
 }
 
 void CCamPoint::SetPlayer(CBasePlayer* player) { m_hPlayer = player; }
+
+void SRL_StartTypingCamera(CBasePlayer* player) {
+    if (!player) return;
+    entvars_s* vars = player->m_pevSelf;
+    const Vector angles(vars->angles.x + kCameraPitch, vars->angles.y + 180, 0);
+    CBaseEntity* created = CBaseEntity::Create("campoint", vars->origin + Vector(0, 0, kCameraHeight), angles,
+                                               player->edict());
+    CCamPoint* camera = dynamic_cast<CCamPoint*>(created);
+    if (!camera) return;
+    camera->SetPlayer(player);
+    camera->Think();
+    SET_VIEW(player->edict(), camera->edict());
+    SET_MODEL(camera->edict(), STRING(vars->model));
+    player->m_iFOV = kTypingFieldOfView;
+    vars->field_of_view = kTypingFieldOfView;
+}
 
 void CCamPoint::Spawn() {
     entvars_s* vars = m_pevSelf;

@@ -31,3 +31,8 @@ public:
     void Think() override;
     void SetPlayer(CBasePlayer* player);
 };
+
+// The typing camera: a camera point just above the typing player, facing
+// the other way, that his client views through with a wide field of view
+// until he stops typing.
+void SRL_StartTypingCamera(CBasePlayer* player);

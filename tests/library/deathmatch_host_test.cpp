@@ -334,6 +334,52 @@ TEST_F(DeathmatchTest, TypingProtectionHoldsWhileIdleFacingAWallAndEndsOnAButton
     EXPECT_EQ(Effects(TE_BUBBLES, back), 0);
 }
 
+// The typing camera: once typing, the client views through a camera point
+// above the player facing the other way, with a wide field; a button puts
+// his own view back and the camera goes at its next think.
+TEST_F(DeathmatchTest, ATypingPlayerViewsThroughACameraAboveHimUntilHePressesAButton) {
+    for (const char* typecam : {"1", "0"}) {
+        S().Command(std::string("sr_typecam ") + typecam);
+        S().Command("sr_spawnkilltime 0");
+        StartArena();
+        const int a = Join("alice");
+        S().SetPos(a, Vector(480, 0, 36), Vector(0, 30, 0));  // the wall ahead
+        S().SetInput(a, 0, 0, 0, IN_USE, Vector(0, 30, 0));
+        RunFrames(2);
+        S().SetInput(a, 0, 0, 0, 0, Vector(0, 30, 0));
+        const std::size_t before = R().calls.size();
+        RunFrames(550);
+        const std::vector<edict_s*> cameras = S().FindByClass("campoint");
+        if (std::string(typecam) == "0") {
+            EXPECT_TRUE(cameras.empty());
+            EXPECT_EQ(S().Edict(a)->vars.field_of_view, 0.f);
+            continue;
+        }
+        ASSERT_EQ(cameras.size(), 1u) << "one camera while typing";
+        const entvars_s& cam = cameras[0]->vars;
+        const entvars_s& v = S().Edict(a)->vars;
+        EXPECT_EQ(cam.origin, v.origin + Vector(0, 0, 40));
+        EXPECT_FLOAT_EQ(cam.angles.y, v.angles.y + 180);
+        EXPECT_EQ(cam.owner, S().Edict(a));
+        EXPECT_EQ(v.field_of_view, 140.f);
+        int viewedThrough = -1;
+        for (std::size_t i = before; i < R().calls.size(); ++i)
+            if (R().calls[i].name == "SetView" && R().calls[i].args[0] == a) viewedThrough = static_cast<int>(R().calls[i].args[1]);
+        EXPECT_EQ(viewedThrough, S().EdictNumber(cameras[0]));
+
+        const std::size_t typing = R().calls.size();
+        S().SetInput(a, 0, 0, 0, IN_ATTACK, Vector(0, 30, 0));
+        RunFrames(20);
+        S().SetInput(a, 0, 0, 0, 0, Vector(0, 30, 0));
+        int viewBack = -1;
+        for (std::size_t i = typing; i < R().calls.size(); ++i)
+            if (R().calls[i].name == "SetView" && R().calls[i].args[0] == a) viewBack = static_cast<int>(R().calls[i].args[1]);
+        EXPECT_EQ(viewBack, a) << "his own view again";
+        EXPECT_EQ(S().Edict(a)->vars.field_of_view, 0.f);
+        EXPECT_TRUE(S().FindByClass("campoint").empty()) << "the camera went when he stopped typing";
+    }
+}
+
 TEST_F(DeathmatchTest, LookingIntoTheRoomIsNotTyping) {
     S().Command("sr_spawnkilltime 0");
     StartArena();
