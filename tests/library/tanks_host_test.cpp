@@ -3,7 +3,8 @@
 // the gun's damage, and lets go by stepping away; a controller who dies, walks off or leaves
 // frees the gun for the next player; bad limits keep the gun finite; an
 // automatic gun fires at the player it sees and on for its persistence; a
-// laser gun without its laser goes; a rocket gun launches rockets.
+// laser gun without its laser goes; a rocket gun launches rockets; a gun
+// behind a master waits for it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -264,6 +265,30 @@ TEST_F(TankTest, ALaserGunWithoutItsLaserRemovesItselfAndARocketGunLaunchesRocke
     }
     EXPECT_TRUE(launched) << "a rocket owned by the gun";
     EXPECT_TRUE(S().LevelActive());
+}
+
+TEST_F(TankTest, AGunWithAMasterRefusesAPlayerUntilTheMasterIsTriggered) {
+    host::MapBuilder map = GunRoom({{"master", "gate"}});
+    map.PointEntity("multisource", Vector(0, 0, 100), {{"targetname", "gate"}});
+    map.PointEntity("trigger_relay", Vector(0, 0, 100), {{"targetname", "key"}, {"target", "gate"}});
+    ASSERT_TRUE(StartMap(map));
+    S().RunSeconds(1.f);
+    const int target = Joined("target", kTarget);
+    const int gunner = Joined("gunner", kSeat);
+    Press(gunner, IN_USE);
+    EXPECT_EQ(Count("using TANK!\n"), 0) << "locked";
+    S().SetInput(gunner, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
+    S().RunSeconds(1.f);
+    EXPECT_FLOAT_EQ(Health(target), 100.f) << "the refused player does not fire it";
+    S().SetInput(gunner, 0, 0, 0, 0, Vector(0, 0, 0));
+    RunFrames(2);
+    S().Entries().DispatchUse(S().FindByTargetname("key")[0], nullptr);
+    RunFrames(3);
+    Press(gunner, IN_USE);
+    EXPECT_EQ(Count("using TANK!\n"), 1) << "unlocked";
+    S().SetInput(gunner, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
+    S().RunSeconds(1.f);
+    EXPECT_LT(Health(target), 100.f);
 }
 
 }  // namespace
