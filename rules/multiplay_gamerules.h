@@ -8,7 +8,7 @@
 // the day and disconnection in multiplay_clients.cpp; kills and death
 // notices in multiplay_kills.cpp; the map cycle in map_cycle.cpp; the
 // published variables and the close of a map vote in map_vote.cpp; spawn
-// equipment with its own work (multiplay_placeholders.cpp until it lands).
+// equipment in multiplay_equipment.cpp and equipment_words.cpp.
 #pragma once
 
 #include "rules/gamerules.h"

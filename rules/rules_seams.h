@@ -1,8 +1,7 @@
 // What the rules read of players, weapons, items and ammunition: each
-// function stands for the one member it names. The weapon, item and
-// ammunition classes come with the weapon work; until then their bodies in
-// rules_seams.cpp are placeholders, replaced by the member access named
-// here. Every function accepts null.
+// function stands for the one member it names, so that the rules' sources
+// need only the forward declarations of rules_fwd.h. Every function accepts
+// null.
 #pragma once
 
 #include "rules/rules_fwd.h"
