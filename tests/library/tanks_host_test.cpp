@@ -3,8 +3,8 @@
 // the gun's damage, and lets go by stepping away; a controller who dies, walks off or leaves
 // frees the gun for the next player; bad limits keep the gun finite; an
 // automatic gun fires at the player it sees and on for its persistence; a
-// laser gun without its laser goes; a rocket gun launches rockets; a gun
-// behind a master waits for it.
+// laser gun without its laser goes; a rocket gun launches rockets; a mortar
+// blasts; a gun behind a master waits for it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -289,6 +289,23 @@ TEST_F(TankTest, AGunWithAMasterRefusesAPlayerUntilTheMasterIsTriggered) {
     S().SetInput(gunner, 0, 0, 0, IN_ATTACK, Vector(0, 0, 0));
     S().RunSeconds(1.f);
     EXPECT_LT(Health(target), 100.f);
+}
+
+TEST_F(TankTest, AMortarGunBlastsThePlayerItSeesWithItsMagnitude) {
+    host::MapBuilder map = Room();
+    map.BrushEntityAbout("func_tankmortar", Vector(-8, -8, 28), Vector(8, 8, 44), Vector(0, 0, 36),
+                         {{"spawnflags", "1"}, {"firerate", "1"}, {"persistence", "1"}, {"yawrange", "180"},
+                          {"yawrate", "500"}, {"yawtolerance", "10"}, {"pitchrange", "60"}, {"pitchrate", "500"},
+                          {"pitchtolerance", "10"}, {"barrel", "16"}, {"iMagnitude", "40"}});
+    ASSERT_TRUE(StartMap(map));
+    const int target = Joined("target", kTarget);
+    float health = 100.f;
+    for (int i = 0; i < 400 && health == 100.f; ++i) {
+        RunFrames(1);
+        health = Health(target);
+    }
+    EXPECT_LT(health, 100.f) << "blasted";
+    EXPECT_GT(health, 100.f - 40.f - 1e-3f) << "by no more than the magnitude";
 }
 
 }  // namespace
