@@ -21,7 +21,7 @@ constexpr int PRINT_WEAPONMOD = 4;  // weapon switches on deploy; any other type
 
 // Longest text PrintMessage shows, and the text it replaces by the banner.
 constexpr int PRINT_MESSAGE_MAX = 255;
-constexpr const char* PRINT_BANNER_KEY = "SPEC";
+constexpr const char* PRINT_BANNER_KEY = "BANNER";
 
 // The version banner's parts.
 extern const char* const SRL_VERSION;      // "2.3.0 alpha"

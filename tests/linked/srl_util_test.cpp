@@ -60,10 +60,10 @@ TEST_F(Helpers, PrintMessagePutsEachTypeInItsPlaceOnItsOwnChannel) {
     }
 }
 
-TEST_F(Helpers, PrintMessageShowsTheBannerForSpecAndAnyOtherTextAsItIs) {
+TEST_F(Helpers, PrintMessageShowsTheBannerForItsKeyAndAnyOtherTextAsItIs) {
     CBasePlayer* alice = Join();
     ASSERT_NE(alice, nullptr);
-    PrintMessage(alice, PRINT_BANNER, Vector(20, 250, 20), Vector(0.5f, 15, 2), "SPEC");
+    PrintMessage(alice, PRINT_BANNER, Vector(20, 250, 20), Vector(0.5f, 15, 2), "BANNER");
     const host::RecordedMessage* m = LastHudText(S(), alice->entindex());
     ASSERT_NE(m, nullptr);
     const std::string banner = m->writes[16].text;
