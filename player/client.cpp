@@ -103,8 +103,31 @@ int ClientConnect(edict_s* client, const char* name, const char* address, char r
     return admitted;
 }
 
+// The engine frees the player's record as soon as his disconnect returns.
+// What he still holds (single play keeps it; so does a game that is over)
+// goes with him and must not name him meanwhile.
+static void ItemsLeaveWith(edict_s* client) {
+    CBasePlayer* player = PlayerOf(client);
+    if (!player) return;
+    for (CBasePlayerItem*& list : player->m_rgpPlayerItems) {
+        for (CBasePlayerItem* item = list; item;) {
+            CBasePlayerItem* next = item->m_pNext;
+            item->DropFromOwner();
+            item = next;
+        }
+        list = nullptr;
+    }
+    player->m_pActiveItem = nullptr;
+    player->m_pLastItem = nullptr;
+    player->m_pSentActiveItem = nullptr;
+}
+
 void ClientDisconnect(edict_s* client) {
-    if (g_fGameOver || !client) return;
+    if (!client) return;
+    if (g_fGameOver) {
+        ItemsLeaveWith(client);
+        return;
+    }
 
     char text[kPrefixedTextSize];
     std::snprintf(text, sizeof(text), "- %s has left the game\n", STRING(client->vars.netname));
@@ -122,6 +145,7 @@ void ClientDisconnect(edict_s* client) {
     UTIL_SetOrigin(&client->vars, client->vars.origin);
 
     if (g_pGameRules) g_pGameRules->ClientDisconnected(client);
+    ItemsLeaveWith(client);
 }
 
 void ClientKill(edict_s* client) {

@@ -270,7 +270,7 @@ void CBasePlayer::RemoveAllItems(int removeSuit) {
         while (item) {
             CBasePlayerItem* next = item->m_pNext;  // taken before the item goes
             m_pActiveItem = item;
-            item->Drop();
+            item->DropFromOwner();
             item = next;
         }
         list = nullptr;

@@ -273,6 +273,11 @@ void CFlyingCrowbar::BubbleThink() {
     if (vars->waterlevel != 0) UTIL_BubbleTrail(vars->origin - vars->velocity * 0.1f, vars->origin, 1);
 }
 
+CBasePlayer* CFlyingCrowbar::StillHereThrower() {
+    CBasePlayer* owner = ToBasePlayer(m_hOwner);
+    return owner && owner == m_pPlayer ? owner : nullptr;
+}
+
 void CFlyingCrowbar::SpinTouch(CBaseEntity* other) {
     entvars_s* vars = m_pevSelf;
     if (other && other->m_pevSelf->takedamage != DAMAGE_NO) {
@@ -305,7 +310,8 @@ void CFlyingCrowbar::SpinTouch(CBaseEntity* other) {
         box->SetThink(&CWeaponBox::Kill);
         box->m_pevSelf->nextthink = gpGlobals->time + kBoxLife;
         box->PackWeapon(item);
-        if (m_pPlayer && m_pPlayer->m_iRune == kRuneCrowbar) box->m_pevSelf->nextthink = gpGlobals->time + kRuneBoxLife;
+        if (CBasePlayer* thrower = StillHereThrower(); thrower && thrower->m_iRune == kRuneCrowbar)
+            box->m_pevSelf->nextthink = gpGlobals->time + kRuneBoxLife;
 
         TraceResult probe;
         UTIL_TraceLine(vars->origin, vars->origin + Direction(vars->velocity) * kBounceProbe, dont_ignore_monsters,

@@ -36,6 +36,11 @@ public:
     void Precache() override;
     SORREL_SAVED_FN void BubbleThink();
     SORREL_SAVED_FN void SpinTouch(CBaseEntity* other);
+
+private:
+    // The thrower while he is still in the game: he may have left (and been
+    // freed) while the crowbar flew.
+    CBasePlayer* StillHereThrower();
 };
 
 // Of the traces from source to the hull around the trace's end, the one that

@@ -323,6 +323,12 @@ void CBasePlayerItem::Drop() {
     m_pevSelf->nextthink = gpGlobals->time + kRemoveDelay;
 }
 
+void CBasePlayerItem::DropFromOwner() {
+    Drop();
+    m_pPlayer = nullptr;
+    m_pNext = nullptr;
+}
+
 void CBasePlayerItem::Kill() {
     SetTouch(nullptr);
     SetThink(&CBaseEntity::SUB_Remove);

@@ -108,6 +108,9 @@ public:
     // Removed in 0.1 s, without touch.
     virtual void Drop();
     virtual void Kill();
+    // Dropped, and no longer anyone's: the owner may be gone (a player who
+    // left is freed by the engine) before the item's own removal comes.
+    void DropFromOwner();
     // Hidden, following the player.
     virtual void AttachToPlayer(CBasePlayer* player);
     virtual int PrimaryAmmoIndex() { return -1; }

@@ -176,6 +176,20 @@ TEST_F(Combat, AThrownCrowbarAtAWallStillLeavesABox) {
     EXPECT_TRUE(S().FindByClass("flying_crowbar").empty());
 }
 
+TEST_F(Combat, AThrowerWhoLeavesWhileItFliesStillLeavesABox) {
+    ASSERT_TRUE(StartArena());
+    const int alice = Join("alice");
+    S().SetPos(alice, Vector(-400, 0, 36), Vector(0, 0, 0));
+    RunFrames(2);
+    Tap(alice, IN_ATTACK2, Vector(0, 0, 0), 0);
+    ASSERT_EQ(S().FindByClass("flying_crowbar").size(), 1u);
+    ASSERT_TRUE(S().DropClient(alice));
+    RunFrames(200);
+    EXPECT_TRUE(S().FindByClass("flying_crowbar").empty());
+    EXPECT_EQ(S().FindByClass("weaponbox").size(), 1u);
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
 TEST_F(Combat, AKilledPlayerDropsHisBoxWatchesTheCameraAndComesBackOnAFreshPress) {
     ASSERT_TRUE(StartArena());
     const int alice = Join("alice");

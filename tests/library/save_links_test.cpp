@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/const.h"
 #include "host/saved_game.h"
@@ -101,6 +102,35 @@ TEST_F(SaveLinksTest, ASlotListLinkedIntoALoopIsCut) {
     RunFrames(5);
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
+
+// A player who leaves takes what he holds with him, under either rules: the
+// engine frees him as soon as he is gone, so nothing may name him, not even
+// in the frame he left.
+class LeaverTest : public SaveLinksTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeaverTest, WhatHeHeldGoesWithHimAndNamesHimNoMore) {
+    const int alice = Arm("weapon_9mmhandgun", {"weapon_357"}, GetParam());
+    const edict_s* body = S().ClientEdict(alice);
+    std::vector<edict_s*> held;
+    for (const char* name : {"weapon_9mmhandgun", "weapon_357"})
+        for (edict_s* e : S().FindByClass(name))
+            if (e->vars.aiment == body) held.push_back(e);
+    ASSERT_EQ(held.size(), 2u);
+    ASSERT_TRUE(S().DropClient(alice));
+    ASSERT_TRUE(S().Save("left")) << "saved in the frame he left";
+    RunFrames(20);
+    for (const edict_s* e : held) EXPECT_TRUE(e->free) << "a held weapon outlived its owner";
+    ASSERT_TRUE(S().Load("left"));
+    RunFrames(20);
+    for (const char* name : {"weapon_9mmhandgun", "weapon_357"})
+        for (const edict_s* e : S().FindByClass(name)) EXPECT_EQ(e->vars.aiment, nullptr) << name << " restored as held";
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRules, LeaverTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Deathmatch" : "SinglePlay";
+                         });
 
 }  // namespace
 }  // namespace host_test
