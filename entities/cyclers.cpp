@@ -1,15 +1,18 @@
 // Cyclers: model and sprite viewers that step through their sequences or
-// frames when shot or used, and a smoking wreck.
+// frames when shot or used, a weapon that plays a model's sequences in the
+// player's hands, and a smoking wreck.
 #include "entities/cyclers.h"
 
 #include <cmath>
 
 #include "engine/level_precache.h"
+#include "player/player.h"
 #include "util.h"
 
 LINK_ENTITY_TO_CLASS(cycler, CGenericCycler);
 LINK_ENTITY_TO_CLASS(cycler_prdroid, CCyclerProbe);
 LINK_ENTITY_TO_CLASS(cycler_sprite, CCyclerSprite);
+LINK_ENTITY_TO_CLASS(cycler_weapon, CWeaponCycler);
 LINK_ENTITY_TO_CLASS(cycler_wreckage, CWreckage);
 
 // ---- model cyclers -----------------------------------------------------------------------
@@ -153,6 +156,69 @@ void CCyclerSprite::Use(CBaseEntity*, CBaseEntity*, USE_TYPE, float) {
 int CCyclerSprite::TakeDamage(entvars_s*, entvars_s*, float, int) {
     if (m_maxFrame > 1) Animate(1);
     return 1;
+}
+
+// ---- cycler_weapon ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kWeaponCyclerDeployDelay = 1.0f;
+constexpr float kWeaponCyclerHolsterDelay = 0.5f;
+constexpr float kWeaponCyclerAttackDelay = 0.3f;
+constexpr int kWeaponCyclerSequences = 8;  // the secondary attack steps through the first eight
+
+}  // namespace
+
+void CWeaponCycler::Spawn() {
+    entvars_s* vars = m_pevSelf;
+    vars->solid = SOLID_SLIDEBOX;
+    vars->movetype = MOVETYPE_NONE;
+    // Without a model it is a pick-up that shows nothing: an empty name is
+    // neither precached nor set (a copy made for a respawn has none either).
+    if (!FStringNull(vars->model) && *STRING(vars->model)) {
+        PRECACHE_MODEL(STRING(vars->model));
+        SET_MODEL(edict(), STRING(vars->model));
+    }
+    m_iszCycledModel = vars->model;
+    m_iCycledModelIndex = vars->modelindex;
+    UTIL_SetOrigin(vars, vars->origin);
+    UTIL_SetSize(vars, Vector(-16, -16, 0), Vector(16, 16, 16));
+    SetTouch(&CBasePlayerItem::DefaultTouch);
+}
+
+int CWeaponCycler::Deploy() {
+    if (!m_pPlayer) return 0;
+    m_pPlayer->m_pevSelf->viewmodel = m_iszCycledModel;
+    m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kWeaponCyclerDeployDelay;
+    SendWeaponAnim(0);
+    m_iClip = 0;
+    return 1;
+}
+
+void CWeaponCycler::Holster(int) {
+    if (m_pPlayer) m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kWeaponCyclerHolsterDelay;
+}
+
+void CWeaponCycler::PrimaryAttack() {
+    SendWeaponAnim(m_pevSelf->sequence);
+    m_flNextPrimaryAttack = Now() + kWeaponCyclerAttackDelay;
+}
+
+void CWeaponCycler::SecondaryAttack() {
+    entvars_s* vars = m_pevSelf;
+    // Wide enough that a sequence from a map key cannot overflow.
+    vars->sequence = static_cast<int>((static_cast<long long>(vars->sequence) + 1) % kWeaponCyclerSequences);
+    // The sequence is read off the cycled model; the weapon itself shows no
+    // model in the world, so the index goes back to 0 at once.
+    float frameRate = 0;
+    float groundSpeed = 0;
+    vars->modelindex = m_iCycledModelIndex;
+    GetSequenceInfo(GET_STUDIO_HEADER(edict()), vars, &frameRate, &groundSpeed);
+    vars->modelindex = 0;
+    // Past the model's last sequence (or without a model): from the first again.
+    if (frameRate == 0) vars->sequence = 0;
+    SendWeaponAnim(vars->sequence);
+    m_flNextSecondaryAttack = Now() + kWeaponCyclerAttackDelay;
 }
 
 // ---- cycler_wreckage ------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // Map-placed viewers for content work and decoration: a model viewer that
 // steps through its sequences when shot, the probe-droid viewer, a sprite
-// viewer and a smoking wreck.
+// viewer, a weapon that shows a model's sequences in the player's hands and
+// a smoking wreck.
 #pragma once
 
 #include "cbase.h"
 #include "engine/monsters.h"
+#include "weapons/weapons.h"
 
 class CCycler : public CBaseMonster {
 public:
@@ -45,6 +47,24 @@ public:
     void Think() override;
     void Use(CBaseEntity* activator, CBaseEntity* caller, USE_TYPE useType, float value) override;
     void Animate(float frames);
+};
+
+// A weapon that shows its model in the player's hands: the primary attack
+// plays the current sequence, the secondary steps to the next of the first
+// eight. It has no item information (weapon id 0, no row of the table), so
+// it sends no pick-up message, holds no bit of `weapons` and no ammunition.
+class CWeaponCycler : public CBasePlayerWeapon {
+public:
+    string_t m_iszCycledModel;  // the model shown in the hands
+    int m_iCycledModelIndex;    // its index, for reading its sequences
+
+    void Spawn() override;
+    int GetItemInfo(ItemInfo* info) override { (void)info; return 0; }
+    int Deploy() override;
+    void Holster(int skipLocal = 0) override;
+    int iItemSlot() override { return 1; }
+    void PrimaryAttack() override;
+    void SecondaryAttack() override;
 };
 
 class CWreckage : public CBaseMonster {
