@@ -380,6 +380,39 @@ TEST_F(DeathmatchTest, ATypingPlayerViewsThroughACameraAboveHimUntilHePressesABu
     }
 }
 
+// A camera point keeps nothing of a player who left: it goes at its next
+// think, and the next client in his slot is neither followed nor viewed through it.
+TEST_F(DeathmatchTest, ATypingPlayersCameraGoesWhenHeLeavesAndNobodyInHisSlotIsFollowed) {
+    S().Command("sr_typecam 1");
+    S().Command("sr_spawnkilltime 0");
+    StartArena();
+    const int a = Join("alice");
+    S().SetPos(a, Vector(480, 0, 36), Vector(0, 30, 0));  // the wall ahead
+    S().SetInput(a, 0, 0, 0, IN_USE, Vector(0, 30, 0));
+    RunFrames(2);
+    S().SetInput(a, 0, 0, 0, 0, Vector(0, 30, 0));
+    RunFrames(550);
+    ASSERT_EQ(S().FindByClass("campoint").size(), 1u) << "typing, seen through the camera";
+    edict_s* camera = S().FindByClass("campoint")[0];
+    const Vector left = camera->vars.origin;
+    S().DropClient(a);
+    RunFrames(2);
+    EXPECT_TRUE(S().FindByClass("campoint").empty()) << "the camera went with him";
+    const std::size_t calls = R().calls.size();
+    const int b = Join("bob");
+    EXPECT_EQ(b, a) << "bob takes the slot alice left";
+    S().SetPos(b, Vector(480, 0, 36), Vector(0, 30, 0));
+    RunFrames(50);
+    for (std::size_t i = calls; i < R().calls.size(); ++i) {
+        if (R().calls[i].name == "SetView" && R().calls[i].args[0] == b) {
+            EXPECT_EQ(R().calls[i].args[1], b);
+        }
+    }
+    for (edict_s* e : S().FindByClass("campoint")) EXPECT_NE(e->vars.origin, left);
+    EXPECT_TRUE(S().LevelActive());
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
 TEST_F(DeathmatchTest, LookingIntoTheRoomIsNotTyping) {
     S().Command("sr_spawnkilltime 0");
     StartArena();

@@ -140,5 +140,30 @@ TEST_F(PlayerEntities, AnIntermissionSpotLooksAtItsTarget) {
     EXPECT_TRUE(Named("spot")->vars.effects & EF_NODRAW);
 }
 
+TEST_F(PlayerEntities, ADeadPlayersCameraGoesToTheIntermissionSpotAndLooksItsWay) {
+    S().Command("deathmatch 1");
+    host::MapBuilder map = Room();
+    map.PointEntity("info_intermission", Vector(-100, 100, 150), {{"target", "seen"}, {"targetname", "spot"}});
+    map.PointEntity("info_landmark", Vector(100, 100, 150), {{"targetname", "seen"}});
+    ASSERT_TRUE(StartMap(map));
+    // He comes into the game; then no forced respawn ends his death before the camera.
+    const int slot = S().AddClient("walker");
+    RunFrames(30);
+    S().Command("mp_forcerespawn 0");
+    entvars_s& v = S().ClientEdict(slot)->vars;
+    const Vector body = v.origin;
+    S().ClientCommand(slot, "kill");
+    RunFrames(2);
+    ASSERT_NE(v.deadflag, DEAD_NO);
+    S().RunSeconds(7.f);
+    EXPECT_NE(v.user_int1, 0) << "watching";
+    EXPECT_EQ(v.view_ofs, Vector());
+    EXPECT_EQ(v.origin, Vector(-100, 100, 150)) << "at the spot, not above the body at " << body.x << " " << body.y;
+    const Vector look = Named("spot")->vars.v_angle;
+    EXPECT_NEAR(std::fmod(look.y + 360.f, 360.f), 0.f, 0.01f) << "the spot looks level toward +x";
+    EXPECT_EQ(v.v_angle, look) << "the view is the spot's";
+    EXPECT_EQ(v.angles, look);
+}
+
 }  // namespace
 }  // namespace host_test

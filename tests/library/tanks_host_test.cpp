@@ -243,6 +243,38 @@ TEST_F(TankTest, AnAutomaticGunFiresAtThePlayerItSeesAndKeepsOnForItsPersistence
     EXPECT_GT(S().Globals().time - moved, 3.f);
 }
 
+TEST_F(TankTest, AnAutomaticGunWithItsRangeLimitsInTheWrongOrderOrNotANumberStaysSound) {
+    // The target stands about 130 units from the barrel's end.
+    const struct {
+        const char* minRange;
+        const char* maxRange;
+        bool fires;
+    } cases[] = {
+        {"0", "0", true},       // unlimited
+        {"500", "100", false},  // the wrong order: no range is in both
+        {"nan", "nan", true},   // read as 0: unlimited
+        {"200", "0", false},    // too near
+        {"100", "inf", true},   // inf reads 0: no upper limit
+    };
+    for (const auto& c : cases) {
+        host::MapBuilder map = Room();
+        map.BrushEntityAbout("func_tank", Vector(-8, -8, 28), Vector(8, 8, 44), Vector(0, 0, 36),
+                             {{"spawnflags", "1"}, {"firerate", "5"}, {"bullet", "1"}, {"bullet_damage", "3"},
+                              {"yawrange", "45"}, {"yawrate", "500"}, {"pitchrange", "30"}, {"pitchrate", "500"},
+                              {"yawtolerance", "10"}, {"pitchtolerance", "10"}, {"persistence", "2"},
+                              {"minRange", c.minRange}, {"maxRange", c.maxRange}});
+        ASSERT_TRUE(StartMap(map));
+        const int target = Joined("target", kTarget);
+        S().RunSeconds(3.f);
+        const float angle = Gun()->vars.angles.y;
+        EXPECT_TRUE(std::isfinite(angle)) << c.minRange << " " << c.maxRange;
+        EXPECT_EQ(Health(target) < 100.f, c.fires) << c.minRange << " " << c.maxRange;
+        EXPECT_TRUE(S().LevelActive());
+        S().DropClient(target);
+        RunFrames(2);
+    }
+}
+
 TEST_F(TankTest, ALaserGunWithoutItsLaserRemovesItselfAndARocketGunLaunchesRockets) {
     host::MapBuilder map = Room();
     map.BrushEntityAbout("func_tanklaser", Vector(-8, -8, 28), Vector(8, 8, 44), Vector(0, 0, 36),
