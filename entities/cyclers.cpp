@@ -169,6 +169,26 @@ constexpr int kWeaponCyclerSequences = 8;  // the secondary attack steps through
 
 }  // namespace
 
+// The model goes with the weapon through a saved game: once it is carried
+// nothing else holds the name. Its index is the level's, looked up again.
+SAVE_TABLE(CWeaponCycler) = {
+    SAVE_FIELD(CWeaponCycler, m_iszCycledModel, FIELD_MODELNAME),
+};
+SAVE_TABLE_COUNT(CWeaponCycler);
+
+int CWeaponCycler::Save(CSave& save) {
+    if (!CBasePlayerWeapon::Save(save)) return 0;
+    return save.WriteFields("CWeaponCycler", this, m_SaveData, m_SaveDataCount);
+}
+
+int CWeaponCycler::Restore(CRestore& restore) {
+    if (!CBasePlayerWeapon::Restore(restore)) return 0;
+    const int status = restore.ReadFields("CWeaponCycler", this, m_SaveData, m_SaveDataCount);
+    m_iCycledModelIndex =
+        !FStringNull(m_iszCycledModel) && *STRING(m_iszCycledModel) ? MODEL_INDEX(STRING(m_iszCycledModel)) : 0;
+    return status;
+}
+
 void CWeaponCycler::Spawn() {
     entvars_s* vars = m_pevSelf;
     vars->solid = SOLID_SLIDEBOX;

@@ -55,10 +55,12 @@ public:
 // it sends no pick-up message, holds no bit of `weapons` and no ammunition.
 class CWeaponCycler : public CBasePlayerWeapon {
 public:
-    string_t m_iszCycledModel;  // the model shown in the hands
-    int m_iCycledModelIndex;    // its index, for reading its sequences
+    string_t m_iszCycledModel;  // the model shown in the hands (saved)
+    int m_iCycledModelIndex;    // its index, for reading its sequences (found again on restore)
 
     void Spawn() override;
+    // Table "CWeaponCycler", after the weapon's.
+    DECLARE_SAVE_RESTORE();
     int GetItemInfo(ItemInfo* info) override { (void)info; return 0; }
     int Deploy() override;
     void Holster(int skipLocal = 0) override;

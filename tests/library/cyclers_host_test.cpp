@@ -462,8 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, WeaponCyclerHandOver,
                          ::testing::Values(HandOverCase{"dropped", "drop"}, HandOverCase{"dying", "kill"}),
                          [](const ::testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WeaponCyclerTest, HeldThroughASaveAndALoadItIsStillInHandAndAttacks) {
-    ASSERT_TRUE(StartWith({{{"model", "models/test3.mdl"}}}));
+TEST_F(WeaponCyclerTest, HeldOrLyingThroughASaveAndALoadItKeepsItsModelAndAttacks) {
+    ASSERT_TRUE(StartWith({{{"model", "models/test3.mdl"}}, {{"model", "models/v_crowbar.mdl"}}}));
     const int alice = Join("alice", Vector(0, 0, kStand));
     WalkInto(alice, kCyclerAt);
     ASSERT_NE(Held(alice), nullptr);
@@ -489,14 +489,29 @@ TEST_F(WeaponCyclerTest, HeldThroughASaveAndALoadItIsStillInHandAndAttacks) {
     RunFrames(1);
     ASSERT_FALSE(Anims(alice).empty());
     EXPECT_EQ(Anims(alice).back().sequence, 1) << "it plays the sequence it was saved with";
+    // The model it reads its sequences from came through the load too.
+    // (Its attack times are server times the load does not shift: the
+    // level's clock starts again at 1, so the next step waits out what was
+    // left at the save plus the time the save was made at.)
+    const std::size_t before = Anims(alice).size();
     S().SetInput(alice, 0, 0, 0, IN_ATTACK2, Vector(0, 0, 0));
-    RunFrames(kFrames1s);
+    S().RunSeconds(3.f);
+    S().SetInput(alice, 0, 0, 0, 0, Vector(0, 0, 0));
+    RunFrames(1);
+    const std::vector<int> steps = Sequences(Anims(alice), before);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 3), (std::vector<int>{2, 0, 1}));
     // Away from the copy waiting at the cycler's place, which would stop the box at her feet.
     Place(alice, Vector(-150, -150, kStand));
     ASSERT_TRUE(S().ClientCommand(alice, "drop"));
     RunFrames(kFrames1s);
     EXPECT_EQ(Held(alice), nullptr);
     EXPECT_EQ(S().FindByClass("weaponbox").size(), 1u);
+    // The one that lay through the save shows its model in the hands of whoever takes it.
+    const int bob = Join("bob", Vector(150, 150, kStand));
+    WalkInto(bob, kSecondCyclerAt);
+    ASSERT_NE(Held(bob), nullptr);
+    EXPECT_STREQ(Str(V(bob).viewmodel), "models/v_crowbar.mdl");
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 

@@ -102,6 +102,7 @@ target_sources(sorrel_unit_tests PRIVATE linked/chat_filters_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/map_vote_test.cpp)
 # The triggers' save tables.
 target_sources(sorrel_unit_tests PRIVATE linked/triggers_save_test.cpp linked/maprules_save_test.cpp)
+target_sources(sorrel_unit_tests PRIVATE linked/cyclers_save_test.cpp)
 # The grenade: fuse, blast, radius damage, bounce and the rune blasts.
 target_sources(sorrel_unit_tests PRIVATE linked/grenade_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/items_test.cpp)
