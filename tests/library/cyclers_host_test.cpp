@@ -227,6 +227,13 @@ protected:
         if (sent.empty()) return {-1, -1, -1};
         return {sent.back()->writes.at(0).ivalue, sent.back()->writes.at(1).ivalue, sent.back()->writes.at(2).ivalue};
     }
+    // The last "CurWeapon" of a weapon in hand (a switch also tells of the one put away).
+    std::vector<int> ActiveCurWeapon(int slot) const {
+        std::vector<int> found{-1, -1, -1};
+        for (const auto* m : ToClient(slot, "CurWeapon"))
+            if (m->writes.at(0).ivalue != 0) found = {m->writes.at(0).ivalue, m->writes.at(1).ivalue, m->writes.at(2).ivalue};
+        return found;
+    }
     float NextAttack(int slot) const {
         const host::NetworkPicture* picture = server_->Picture(slot);
         return picture ? picture->clientData.next_attack : -1.f;
@@ -336,6 +343,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"negative", "models/v_crowbar.mdl", "-3", {0, 1}},
                       StepCase{"none", "", "0", {0, 0}}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WeaponCyclerTest, BesideACrowbarItIsNotDrawnByItselfButSelectedByNameAndByLastinv) {
+    host::MapBuilder map = Room();
+    map.PointEntity("weapon_crowbar", Vector(0, 0, 20));  // under the spawn
+    map.PointEntity("cycler_weapon", Vector(kCyclerAt, 0, 0), {{"model", "models/test3.mdl"}});
+    ASSERT_TRUE(StartMap(map));
+    const int alice = Join("alice", Vector(0, 0, kStand));
+    RunFrames(60);
+    ASSERT_STREQ(Str(V(alice).viewmodel), "models/v_crowbar.mdl");
+    WalkInto(alice, kCyclerAt);
+    ASSERT_NE(Held(alice), nullptr);
+    EXPECT_STREQ(Str(V(alice).viewmodel), "models/v_crowbar.mdl") << "no heavier than the crowbar: not drawn";
+    const std::size_t anims = Anims(alice).size();
+    ASSERT_TRUE(S().ClientCommand(alice, "use cycler_weapon"));
+    RunFrames(2);
+    EXPECT_STREQ(Str(V(alice).viewmodel), "models/test3.mdl");
+    ASSERT_EQ(Anims(alice).size(), anims + 1);
+    EXPECT_EQ(Anims(alice).back().sequence, 0);
+    EXPECT_EQ(ActiveCurWeapon(alice), (std::vector<int>{1, 0, 0}));
+    ASSERT_TRUE(S().ClientCommand(alice, "lastinv"));
+    RunFrames(2);
+    EXPECT_STREQ(Str(V(alice).viewmodel), "models/v_crowbar.mdl");
+    EXPECT_EQ(ActiveCurWeapon(alice)[1], 1) << "the crowbar's id";
+    ASSERT_TRUE(S().ClientCommand(alice, "lastinv"));
+    RunFrames(2);
+    EXPECT_STREQ(Str(V(alice).viewmodel), "models/test3.mdl") << "and back";
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
 
 TEST_F(WeaponCyclerTest, WithoutAModelItIsAPickUpThatShowsNothing) {
     ASSERT_TRUE(StartWith({{}}));
