@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clock.h"
 #include "runtime.h"
 
 namespace host {
@@ -65,6 +66,9 @@ bool Runtime::LoadModule(const std::string& path, std::string& error) {
     auto api2 = reinterpret_cast<GetEntityAPI2Fn>(dlsym(handle, "GetEntityAPI2"));
     if (!give) return refuse("it exports no GiveFnptrsToDll");
     if (!api && !api2) return refuse("it exports neither GetEntityAPI2 nor GetEntityAPI");
+    std::string clockError;
+    if (options.wallClock > 0 && !clock::FixModuleClock(handle, options.wallClock, clockError))
+        return refuse(clockError);
 
     std::string reason;
     if (!Bind(handle, give, api, api2, reason)) return refuse(reason);

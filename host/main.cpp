@@ -45,7 +45,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: sorrel_host [-game DIR] [-module PATH] [-maxplayers N] [-seed N] [-fps N]\n"
                  "                   [-frames N | -seconds S] [-realtime] [-bots N] [-script FILE] [-quiet]\n"
-                 "                   [-num_edicts N]\n"
+                 "                   [-num_edicts N] [-clock SECONDS]\n"
                  "                   [+command args ...]\n");
 }
 
@@ -60,7 +60,8 @@ bool ReadLong(const char* text, long low, long high, long& out) {
 // The options, so that a "+command" argument starting with '-' (a negative
 // number) is told apart from the next option.
 constexpr const char* kOptions[] = {"-game", "-module", "-maxplayers", "-seed",   "-fps",   "-frames",
-                                    "-seconds", "-realtime", "-bots",  "-script", "-quiet"};
+                                    "-seconds", "-realtime", "-bots",  "-script", "-quiet", "-num_edicts",
+                                    "-clock"};
 
 bool IsOption(const char* word) {
     for (const char* option : kOptions)
@@ -121,6 +122,14 @@ bool Parse(int argc, char** argv, CommandLine& line) {
             else if (arg == "-frames") line.frames = number;
             else if (arg == "-num_edicts") line.options.maxEntities = static_cast<int>(number);
             else line.bots = static_cast<int>(number);
+        } else if (arg == "-clock") {
+            // The wall clock stands at this many seconds since 1970 (universal time).
+            if (!value(v)) return false;
+            if (!ReadLong(v, 1, 2147483647L, number)) {
+                std::fprintf(stderr, "sorrel_host: bad number for -clock: %s\n", v);
+                return false;
+            }
+            line.options.wallClock = number;
         } else if (arg == "-seconds") {
             if (!value(v)) return false;
             char* end = nullptr;

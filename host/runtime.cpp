@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "clock.h"
 #include "common/const.h"
 
 namespace host {
@@ -43,6 +44,10 @@ Runtime::Runtime(const Options& opts)
     g_instance = this;
     globals = globalvars_t{};
     log.SetQuiet(opts.quiet);
+    if (opts.wallClock > 0) {
+        clock::UseUniversalTime();
+        log.SetFixedTime(static_cast<std::time_t>(opts.wallClock));
+    }
 
     const int fps = opts.fps > 0 ? opts.fps : 100;
     frameSeconds_ = 1.0 / static_cast<double>(fps);

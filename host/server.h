@@ -32,6 +32,10 @@ struct Options {
     // keeps at most on a long run: past it the oldest quarter is forgotten at
     // the end of a frame. 0 keeps everything.
     std::size_t recordLimit = 65536;
+    // Seconds since 1970 (universal time) at which the wall clock stands
+    // still: the log's stamps and the module's time() show that moment, and
+    // local time is universal time. 0: the system's clock.
+    std::int64_t wallClock = 0;
 };
 
 // One precached resource, in the order asked for.

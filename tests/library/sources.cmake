@@ -39,7 +39,7 @@ target_sources(sorrel_tests PRIVATE library/bundled_maps_test.cpp)
 # The map cycle: order, bounds, bad files.
 target_sources(sorrel_tests PRIVATE library/map_cycle_test.cpp)
 # Chat, the chat words and the client's commands.
-target_sources(sorrel_tests PRIVATE library/chat_host_test.cpp)
+target_sources(sorrel_tests PRIVATE library/chat_host_test.cpp library/wall_clock_test.cpp)
 # The operator's server commands through the host.
 target_sources(sorrel_tests PRIVATE library/admin_host_test.cpp)
 # Observers: modes, targets, watched players who die or leave.
