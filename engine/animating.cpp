@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/const.h"
+#include "common/float_math.h"
 #include "saverestore.h"
 
 SAVE_TABLE(CBaseAnimating) = {
@@ -139,8 +140,8 @@ void CBaseAnimating::SetSequenceBox() {
 
     constexpr float kToRadians = 3.14159265358979f / 180.0f;
     const float yaw = m_pevSelf->angles.y * kToRadians;
-    const Vector xAxis(std::cos(yaw), std::sin(yaw), 0.0f);
-    const Vector yAxis(-std::sin(yaw), std::cos(yaw), 0.0f);
+    const Vector xAxis(MATH_CosF(yaw), MATH_SinF(yaw), 0.0f);
+    const Vector yAxis(-MATH_SinF(yaw), MATH_CosF(yaw), 0.0f);
     const Vector bounds[2] = {mins, maxs};
 
     Vector rmin(9999.0f, 9999.0f, 9999.0f);

@@ -10,6 +10,7 @@
 
 #include "clients.h"
 #include "common/const.h"
+#include "common/float_math.h"
 #include "runtime.h"
 
 namespace host {
@@ -96,7 +97,7 @@ float Clamp(float v, float low, float high) { return v < low ? low : v > high ? 
 
 Vector YawDirection(float yaw) {
     const float r = yaw / kDegrees;
-    return Vector(std::cos(r), std::sin(r), 0.f);
+    return Vector(MATH_CosF(r), MATH_SinF(r), 0.f);
 }
 
 // The view angles (pitch down positive, as user commands carry them) from
@@ -485,15 +486,15 @@ void Clients::SteerBot(int slot) {
     const bool braking = !swimming && run.Length() > kBrakeSpeed && !GroundBelow(r_, e, v.origin + run * kBrakeTime);
     if (braking) {
         const float relative = (std::atan2(-run.y, -run.x) * kDegrees - yaw) / kDegrees;
-        in.forward = kWalkSpeed * std::cos(relative);
-        in.side = -kWalkSpeed * std::sin(relative);
+        in.forward = kWalkSpeed * MATH_CosF(relative);
+        in.side = -kWalkSpeed * MATH_SinF(relative);
     } else if (moving) {
         const float wishYaw = NormalizeYaw(yaw + std::atan2(-sidePart, forwardPart) * kDegrees);
         const float moveYaw = Steer(r_, e, b, wishYaw, swimming, blocked);
         if (!target && moveYaw != wishYaw) b.wanderYaw = moveYaw;  // follow the way found
         const float relative = (moveYaw - yaw) / kDegrees;
-        in.forward = kWalkSpeed * std::cos(relative);
-        in.side = -kWalkSpeed * std::sin(relative);
+        in.forward = kWalkSpeed * MATH_CosF(relative);
+        in.side = -kWalkSpeed * MATH_SinF(relative);
     }
 
     // Not getting anywhere: try the other side first from now on, turn away and jump.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/float_math.h"
 #include "common/vector.h"
 
 namespace host {
@@ -19,12 +20,18 @@ struct Axes {
     T up[3];
 };
 
+// Float angles through the routines that answer alike on every system.
+inline float Sine(float x) { return MATH_SinF(x); }
+inline double Sine(double x) { return std::sin(x); }
+inline float Cosine(float x) { return MATH_CosF(x); }
+inline double Cosine(double x) { return std::cos(x); }
+
 template <class T>
 Axes<T> AnglesToAxes(const Vector& angles) {
     constexpr T kDeg = static_cast<T>(3.14159265358979323846) / static_cast<T>(180);
-    const T sp = std::sin(angles.x * kDeg), cp = std::cos(angles.x * kDeg);
-    const T sy = std::sin(angles.y * kDeg), cy = std::cos(angles.y * kDeg);
-    const T sr = std::sin(angles.z * kDeg), cr = std::cos(angles.z * kDeg);
+    const T sp = Sine(angles.x * kDeg), cp = Cosine(angles.x * kDeg);
+    const T sy = Sine(angles.y * kDeg), cy = Cosine(angles.y * kDeg);
+    const T sr = Sine(angles.z * kDeg), cr = Cosine(angles.z * kDeg);
     return Axes<T>{{cp * cy, cp * sy, -sp},
                    {-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp},
                    {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp}};

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/const.h"
+#include "common/float_math.h"
 #include "engine/cbase.h"
 #include "engine/combat.h"
 #include "engine/enginecallback.h"
@@ -65,7 +66,7 @@ void TypingEffects(CBasePlayer* player, int tickCount) {
         MESSAGE_END();
     }
     const float t = 4.0f * Now();
-    const Vector point(o.x + 8.0f * std::cos(t), o.y + 8.0f * std::sin(t), o.z - 36.0f);
+    const Vector point(o.x + 8.0f * MATH_CosF(t), o.y + 8.0f * MATH_SinF(t), o.z - 36.0f);
     MESSAGE_BEGIN(MSG_PVS, SVC_TEMPENTITY, o.Data());
     WRITE_BYTE(TE_BUBBLES);
     WRITE_COORD(point.x);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/float_math.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -36,8 +38,8 @@ void SinCosOf(float degrees, SinCosMemo& memo, float& s, float& c) {
     std::uint32_t bits;
     std::memcpy(&bits, &degrees, sizeof bits);
     if (!memo.valid || memo.bits != bits) {
-        memo.s = std::sin(radians);
-        memo.c = std::cos(radians);
+        memo.s = MATH_SinF(radians);
+        memo.c = MATH_CosF(radians);
         memo.bits = bits;
         memo.valid = true;
     }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "common/float_math.h"
 #include "engine/combat.h"
 #include "engine/multidamage.h"
 #include "engine/skill.h"
@@ -368,7 +369,7 @@ void CEgon::UpdateEffect(const Vector& end, float t) {
         beam->SetStartPos(end);
         beam->SetBrightness(static_cast<int>(255 - t * 180));
         beam->SetWidth(static_cast<int>(40 - t * 20));
-        const int blue = static_cast<int>(std::fabs(std::sin(now * 10)) * 80 + 64);
+        const int blue = static_cast<int>(std::fabs(MATH_SinF(now * 10)) * 80 + 64);
         if (wide)
             beam->SetColor(static_cast<int>(t * 25 + 30), static_cast<int>(t * 30 + 30), blue);
         else
