@@ -481,6 +481,15 @@ void Clients::ScanClientTexts() {
 
 // --- level start --------------------------------------------------------------
 
+void Clients::LeaveOutUnclaimedPlayers() {
+    for (int i = 1; i < static_cast<int>(slots_.size()); ++i) {
+        edict_s* e = r_.edicts.At(i);
+        if (slots_[static_cast<std::size_t>(i)].connected || e->free || !e->private_data) continue;
+        r_.log.Print("load: no client in slot " + std::to_string(i) + "; its saved player is left out\n");
+        r_.edicts.Free(e);
+    }
+}
+
 void Clients::LevelStarted(bool restored) {
     // The level freed every private data; each client gets a fresh player,
     // unless a loaded game brought his own back.
@@ -488,13 +497,7 @@ void Clients::LevelStarted(bool restored) {
         Slot& s = slots_[static_cast<std::size_t>(i)];
         edict_s* e = r_.edicts.At(i);
         const bool comeBack = restored && !e->free && e->private_data;
-        if (!s.connected) {
-            if (comeBack) {
-                r_.log.Print("load: no client in slot " + std::to_string(i) + "; its saved player is left out\n");
-                r_.edicts.Free(e);
-            }
-            continue;
-        }
+        if (!s.connected) continue;
         s.inServer = false;
         s.restoredPlayer = comeBack;
         s.view = nullptr;

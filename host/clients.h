@@ -97,6 +97,10 @@ public:
                 std::string* refusal = nullptr);
     // ClientDisconnect, then the edict is freed; the reason is printed.
     bool Drop(int slot, const std::string& reason);
+    // A restored level's players in slots without a client are freed before
+    // the module activates the level, so that it sees them gone and drops
+    // what still names them.
+    void LeaveOutUnclaimedPlayers();
     // A client by name or "#userid"; -1 when none.
     int Find(const std::string& which) const;
     int FindByUserId(int userId) const;

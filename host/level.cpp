@@ -263,6 +263,7 @@ bool Runtime::StartLevel(const std::string& name, const std::string* text, bool 
     }
 
     levelActive_ = true;
+    if (restoring_ != nullptr || landmarkChange) clients.LeaveOutUnclaimedPlayers();
     if (entries.ServerActivate) entries.ServerActivate(edicts.Base(), edicts.HighestUsed() + 1, edicts.MaxClients());
     precache.Close();
     if (!encodersRegistered_ && entries.RegisterEncoders) {

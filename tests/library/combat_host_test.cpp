@@ -190,6 +190,25 @@ TEST_F(Combat, AThrowerWhoLeavesWhileItFliesStillLeavesABox) {
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 
+// Typing makes the crowbar in hand the "last" weapon too: dropped, it is
+// neither, and "lastinv" cannot take it back out of its box (nor, once the
+// box is gone, out of freed memory).
+TEST_F(Combat, ACrowbarDroppedAfterTypingIsNotTheLastWeaponEither) {
+    ASSERT_TRUE(StartArena());
+    const int alice = Join("alice");
+    S().SetPos(alice, Vector(480, 0, 36), Vector(0, 0, 0));  // the wall 32 units ahead
+    Tap(alice, IN_USE, Vector(0, 0, 0), 550);
+    ASSERT_GT(TempEntities(TE_BUBBLES), 0) << "she is typing";
+    EXPECT_TRUE(S().ClientCommand(alice, "drop"));
+    RunFrames(20);
+    ASSERT_EQ(S().FindByClass("weaponbox").size(), 1u) << "the crowbar went into a box";
+    EXPECT_TRUE(S().ClientCommand(alice, "lastinv"));
+    RunFrames(5);
+    EXPECT_EQ(V(alice).viewmodel, 0) << "nothing in hand";
+    EXPECT_TRUE(S().Save("dropped"));
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
 TEST_F(Combat, AKilledPlayerDropsHisBoxWatchesTheCameraAndComesBackOnAFreshPress) {
     ASSERT_TRUE(StartArena());
     const int alice = Join("alice");

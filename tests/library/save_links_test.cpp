@@ -103,6 +103,24 @@ TEST_F(SaveLinksTest, ASlotListLinkedIntoALoopIsCut) {
     EXPECT_TRUE(S().Logs().EngineErrors().empty());
 }
 
+// A saved player whose client is not there at the load is left out; the
+// weapons he held come back naming nobody, so saving again is safe.
+TEST_F(SaveLinksTest, TheWeaponsOfASavedPlayerWhoseClientIsGoneNameNobody) {
+    const int alice = Arm("weapon_9mmhandgun", {"weapon_357"});
+    ASSERT_TRUE(S().Save("held"));
+    ASSERT_TRUE(S().DropClient(alice));
+    S().Logs().Clear();
+    ASSERT_TRUE(S().Load("held"));
+    EXPECT_TRUE(Saw("its saved player is left out"));
+    EXPECT_TRUE(Saw("links to entities that were not restored dropped"));
+    EXPECT_TRUE(S().Save("again"));
+    const int bob = S().AddClient("bob");
+    RunFrames(50);
+    EXPECT_TRUE(S().ClientCommand(bob, "weapon_357"));
+    RunFrames(5);
+    EXPECT_TRUE(S().Logs().EngineErrors().empty());
+}
+
 // A player who leaves takes what he holds with him, under either rules: the
 // engine frees him as soon as he is gone, so nothing may name him, not even
 // in the frame he left.
