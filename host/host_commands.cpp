@@ -1,6 +1,5 @@
 // The engine's level and inspection commands: map, changelevel, restart,
 // quit, status, entities, ent, soundlog, events.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "common/const.h"
 #include "runtime.h"
+#include "system.h"
 
 namespace host {
 
@@ -241,16 +241,12 @@ void Runtime::RegisterCommands() {
     // memory: the resident size of the process and what each record holds,
     // for watching a long run stay flat.
     console.AddCommand("memory", [this, print] {
-        long pages = 0, resident = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-            std::fclose(statm);
-        }
+        const long resident = system::ResidentKilobytes();
         char line[320];
         std::snprintf(line, sizeof(line),
                       "memory: resident %ld kB; records: messages %zu, sounds %zu, random %zu, traces %zu, "
                       "alerts %zu, prints %zu, calls %zu\n",
-                      resident * (sysconf(_SC_PAGESIZE) / 1024), messages.All().size(), sounds.size(),
+                      resident, messages.All().size(), sounds.size(),
                       random.Calls().size(), traces.size(), log.Alerts().size(), log.ConsoleOutput().size(),
                       calls.size());
         print(line);

@@ -1,14 +1,13 @@
-// Loading and binding the module, as an engine does: dlopen, the three
-// binding functions by plain name, the operation table, the entry table at
-// interface version 140, then GameDLLInit once. Factories and saved-game
-// function names resolve through the module's own dynamic symbols.
-#include <dlfcn.h>
-#include <link.h>
-
+// Loading and binding the module, as an engine does: the library opened, the
+// three binding functions by plain name, the operation table, the entry table
+// at interface version 140, then GameDLLInit once. Factories and saved-game
+// function names resolve through the module's own exported symbols
+// (module_image.h holds what differs between the systems).
 #include <cstdio>
 #include <cstring>
 
 #include "clock.h"
+#include "module_image.h"
 #include "runtime.h"
 
 namespace host {
@@ -38,11 +37,6 @@ bool IsFactoryName(const char* name) {
     return true;
 }
 
-std::string DlError() {
-    const char* text = dlerror();
-    return text ? text : "unknown error";
-}
-
 }  // namespace
 
 bool Runtime::LoadModule(const std::string& path, std::string& error) {
@@ -50,20 +44,20 @@ bool Runtime::LoadModule(const std::string& path, std::string& error) {
         error = "a module is already loaded in this process";
         return false;
     }
-    dlerror();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = image::Open(path, why);
     if (!handle) {
-        error = "cannot load module " + path + ": " + DlError();
+        error = "cannot load module " + path + ": " + why;
         return false;
     }
     auto refuse = [&](const std::string& reason) {
         error = "module " + path + " refused: " + reason;
-        dlclose(handle);
+        image::Close(handle);
         return false;
     };
-    auto give = reinterpret_cast<GiveFnptrsToDllFn>(dlsym(handle, "GiveFnptrsToDll"));
-    auto api = reinterpret_cast<GetEntityAPIFn>(dlsym(handle, "GetEntityAPI"));
-    auto api2 = reinterpret_cast<GetEntityAPI2Fn>(dlsym(handle, "GetEntityAPI2"));
+    auto give = reinterpret_cast<GiveFnptrsToDllFn>(image::Symbol(handle, "GiveFnptrsToDll"));
+    auto api = reinterpret_cast<GetEntityAPIFn>(image::Symbol(handle, "GetEntityAPI"));
+    auto api2 = reinterpret_cast<GetEntityAPI2Fn>(image::Symbol(handle, "GetEntityAPI2"));
     if (!give) return refuse("it exports no GiveFnptrsToDll");
     if (!api && !api2) return refuse("it exports neither GetEntityAPI2 nor GetEntityAPI");
     std::string clockError;
@@ -86,13 +80,14 @@ bool Runtime::BindLinkedModule(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std
     }
     // The program itself stands in for the library: factories and function
     // names resolve through its own exported symbols.
-    void* handle = dlopen(nullptr, RTLD_NOW);
+    std::string why;
+    void* handle = image::OpenSelf(why);
     if (!handle) {
-        error = "cannot open the program's own symbols: " + DlError();
+        error = "cannot open the program's own symbols: " + why;
         return false;
     }
     if (!Bind(handle, give, nullptr, api2, error)) {
-        dlclose(handle);
+        image::Close(handle);
         error = "linked module refused: " + error;
         return false;
     }
@@ -105,9 +100,8 @@ bool Runtime::Bind(void* handle, GiveFnptrsToDllFn give, GetEntityAPIFn api, Get
         refusal = reason;
         return false;
     };
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(give), &info) || !info.dli_fbase)
-        return refuse("cannot locate its image");
+    void* base = image::BaseOf(reinterpret_cast<const void*>(give));
+    if (!base) return refuse("cannot locate its image");
 
     give(&CountedEngineTable(engine), &globals);
     entry_table_s table{};
@@ -130,7 +124,7 @@ bool Runtime::Bind(void* handle, GiveFnptrsToDllFn give, GetEntityAPIFn api, Get
     }
 
     module_ = handle;
-    moduleBase_ = info.dli_fbase;
+    moduleBase_ = base;
     entries = table;
     g_moduleBound = true;
 
@@ -142,25 +136,14 @@ bool Runtime::Bind(void* handle, GiveFnptrsToDllFn give, GetEntityAPIFn api, Get
 
 void* Runtime::ModuleSymbol(const char* name) const {
     if (!module_ || !name || !*name) return nullptr;
-    void* symbol = dlsym(module_, name);
-    if (!symbol) return nullptr;
-    // dlsym also searches the module's dependencies: accept only what the
-    // module itself defines, so a class named "exit" is not libc's.
-    Dl_info info{};
-    if (!dladdr(symbol, &info) || info.dli_fbase != moduleBase_) return nullptr;
-    return symbol;
+    return image::OwnSymbol(module_, moduleBase_, name);
 }
 
 EntityFactoryFn Runtime::Factory(const char* className) const {
     if (!IsFactoryName(className) || IsReservedExport(className)) return nullptr;
     void* symbol = ModuleSymbol(className);
-    if (!symbol) return nullptr;
     // Only a function may be called: an exported variable of that name is not a factory.
-    Dl_info info{};
-    void* raw = nullptr;
-    if (!dladdr1(symbol, &info, &raw, RTLD_DL_SYMENT) || !raw) return nullptr;
-    const auto* entry = static_cast<const ElfW(Sym)*>(raw);
-    if (ELF32_ST_TYPE(entry->st_info) != STT_FUNC) return nullptr;
+    if (!symbol || !image::IsFunction(moduleBase_, symbol)) return nullptr;
     return reinterpret_cast<EntityFactoryFn>(symbol);
 }
 
@@ -168,21 +151,13 @@ std::uint32_t Runtime::FunctionFromName(const char* name) const {
     // Names come from saved games: only a function of the module itself may
     // come back, never one of its variables.
     void* symbol = ModuleSymbol(name);
-    if (!symbol) return 0;
-    Dl_info info{};
-    void* raw = nullptr;
-    if (!dladdr1(symbol, &info, &raw, RTLD_DL_SYMENT) || !raw) return 0;
-    if (ELF32_ST_TYPE(static_cast<const ElfW(Sym)*>(raw)->st_info) != STT_FUNC) return 0;
+    if (!symbol || !image::IsFunction(moduleBase_, symbol)) return 0;
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(symbol));
 }
 
 const char* Runtime::NameFromFunction(std::uint32_t function) const {
     if (!module_ || function == 0) return nullptr;
-    void* address = reinterpret_cast<void*>(static_cast<std::uintptr_t>(function));
-    Dl_info info{};
-    if (!dladdr(address, &info) || info.dli_fbase != moduleBase_ || !info.dli_sname || info.dli_saddr != address)
-        return nullptr;
-    return info.dli_sname;
+    return image::NameOf(moduleBase_, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(function)));
 }
 
 }  // namespace host

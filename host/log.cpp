@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "records.h"
+#include "system.h"
 
 namespace host {
 
@@ -77,7 +78,7 @@ void Log::EngineError(const std::string& text) {
 std::string Log::FormatLogLine(const std::string& text) const {
     const std::time_t now = fixedTime_ != 0 ? fixedTime_ : std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    system::LocalTime(now, local);
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "L %02d/%02d/%04d - %02d:%02d:%02d: ", local.tm_mon + 1, local.tm_mday,
                   local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);

@@ -10,8 +10,6 @@
 // Exit status: 0 clean; 1 bad command line; 2 module not loaded or bound;
 // 3 a map or a saved game failed to load; 4 the module broke an engine invariant (engine
 // errors were recorded); 5 a fatal engine error ended the run.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 
 #include "runtime.h"
 #include "server.h"
+#include "system.h"
 
 namespace {
 
@@ -178,6 +177,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::system::UseBinaryStandardStreams();
     CommandLine line;
     if (!Parse(argc, argv, line)) {
         Usage();
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
             noteBots();
         }
     }
-    if (!isatty(STDIN_FILENO)) {
+    if (!host::system::StandardInputIsTerminal()) {
         for (std::string text; !driver.Done() && std::getline(std::cin, text);) {
             driver.Line(text);
             noteBots();

@@ -3,6 +3,14 @@ target_sources(sorrel_hostlib PRIVATE
   engine_ops.cpp engine_ops_world.cpp engine_ops_misc.cpp
   info_buffer.cpp host_commands.cpp server.cpp
   physics.cpp operation_count.cpp records.cpp)
+# What differs between the systems: opening the module and reading its image,
+# the terminal, the process's size.
+if(WIN32)
+  target_sources(sorrel_hostlib PRIVATE module_image_windows.cpp system_windows.cpp)
+  target_link_libraries(sorrel_hostlib PUBLIC psapi)
+else()
+  target_sources(sorrel_hostlib PRIVATE module_image_posix.cpp system_posix.cpp)
+endif()
 # Clients: connection, player frames and the movement callbacks, the network build.
 target_sources(sorrel_hostlib PRIVATE clients.cpp player_frame.cpp network.cpp server_clients.cpp)
 # The bots that steer fake clients.

@@ -1,7 +1,6 @@
 // Clients through the probe module: connection and refusal, user info,
 // client commands, drops and bans, level changes, the network build, the
 // per-client engine state and bad input.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +8,7 @@
 #include "common/const.h"
 #include "common/network.h"
 #include "support/fixture.h"
+#include "support/host_run.h"
 
 namespace host_test {
 namespace {
@@ -432,15 +432,9 @@ TEST_F(ClientsTest, MessagesReachAClientOnlyOnceItIsPutIn) {
 
 TEST_F(ClientsTest, HostCommandScoreboardAndBots) {
     // The command line: a bot joins after the map starts; the board at exit.
-    const std::string command = HostCommandPath() + " -module " + ProbeModulePath() +
-                                " -bots 2 -frames 20 +map sorrel_room 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe)) output += buffer;
-    const int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    const HostRun run = RunHostCommand("-module '" + ProbeModulePath() + "' -bots 2 -frames 20 +map sorrel_room");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
     const std::string line = "bot1" + std::string(27, ' ') + " #1    frags    0 deaths    0";
     EXPECT_NE(output.find(line), std::string::npos) << output;
     EXPECT_NE(output.find("bot2"), std::string::npos) << output;

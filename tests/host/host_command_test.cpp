@@ -1,37 +1,20 @@
 // The sorrel_host command run as an operator would, and the console
 // commands of the runtime.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/fixture.h"
+#include "support/host_run.h"
 #include "temp_game_dir.h"
 
 namespace host_test {
 namespace {
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
-
 // Runs sorrel_host with the probe module and the given arguments; input, when
-// given, is piped to its standard input.
+// given, is its standard input.
 HostRun RunHost(const TempGameDir& game, const std::string& args, const std::string& input = {}) {
-    TempGameDir scratch;
-    scratch.Put("input.txt", input);
-    const std::string command = "'" + HostCommandPath() + "' -game '" + game.Path() + "' -module '" +
-                                ProbeModulePath() + "' " + args + " < '" + scratch.Path() + "/input.txt' 2>&1";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char chunk[512];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) run.output.append(chunk, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return RunHostCommand("-game '" + game.Path() + "' -module '" + ProbeModulePath() + "' " + args, input);
 }
 
 class HostCommandTest : public ::testing::Test {
@@ -63,16 +46,9 @@ TEST_F(HostCommandTest, AMissingMapExitsNonZero) {
 }
 
 TEST_F(HostCommandTest, ARefusedModuleExitsNonZero) {
-    const std::string command = "'" + HostCommandPath() + "' -module '" + RefusingProbeModulePath() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char chunk[512];
-    std::string output;
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
-    const int raw = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 2);
-    EXPECT_NE(output.find("refused"), std::string::npos) << output;
+    const HostRun run = RunHostCommand("-module '" + RefusingProbeModulePath() + "'");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("refused"), std::string::npos) << run.output;
 }
 
 TEST_F(HostCommandTest, AnUnbalancedQuoteOnStandardInputDoesNotBreakTheHost) {
@@ -103,15 +79,9 @@ TEST_F(HostCommandTest, QuietStillPrintsWhyAMapOrTheModuleFailed) {
         EXPECT_EQ(run.status, 3) << c.args;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.args << "\n" << run.output;
     }
-    const std::string command = "'" + HostCommandPath() + "' -quiet -module '" + RefusingProbeModulePath() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char chunk[512];
-    std::string output;
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
-    pclose(pipe);
-    EXPECT_NE(output.find("ERROR: module"), std::string::npos) << output;
-    EXPECT_NE(output.find("refused"), std::string::npos) << output;
+    const HostRun refused = RunHostCommand("-quiet -module '" + RefusingProbeModulePath() + "'");
+    EXPECT_NE(refused.output.find("ERROR: module"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("refused"), std::string::npos) << refused.output;
 }
 
 TEST_F(HostCommandTest, APlusCommandArgumentMayStartWithAMinus) {

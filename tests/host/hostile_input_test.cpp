@@ -2,7 +2,6 @@
 // identifiers, scripts that exec without end, names that change without
 // end, a bigger edict limit, and failed loads seen in the exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -10,6 +9,7 @@
 #include "common/const.h"
 #include "host/saved_game.h"
 #include "support/fixture.h"
+#include "support/host_run.h"
 #include "support/with_game_dir.h"
 #include "temp_game_dir.h"
 
@@ -161,22 +161,9 @@ TEST_F(HostileInputTest, LevelStringsGoWithTheirLevel) {
 
 // --- the sorrel_host command ---------------------------------------------------------
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
-
 // sorrel_host with the real module over a game directory.
 HostRun RunHost(const TempGameDir& game, const std::string& args) {
-    const std::string command = "'" + HostCommandPath() + "' -game '" + game.Path() + "' " + args + " </dev/null 2>&1";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char chunk[512];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) run.output.append(chunk, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return RunHostCommand("-game '" + game.Path() + "' " + args);
 }
 
 class HostExitTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/log.h"
+#include "support/fixture.h"
 #include "temp_game_dir.h"
 
 namespace {
@@ -17,8 +18,7 @@ constexpr std::time_t kTuesdayEvening = 1700000000;  // 11/14/2023 22:13:20 UTC
 class LogTest : public ::testing::Test {
 protected:
     LogTest() {
-        setenv("TZ", "UTC", 1);
-        tzset();
+        host_test::UseUniversalTime();
         log.SetFixedTime(kTuesdayEvening);
     }
     host::Log log;

@@ -39,9 +39,12 @@
 #include "common/engine_api.h"
 #include "common/entry_api.h"
 #include "common/network.h"
+#include "common/platform.h"
 #include "common/savedata.h"
 
-#define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
+#define PROBE_EXPORT SORREL_EXPORT
+// The probe's records, read by the tests through the module's symbols.
+#define PROBE_SHARED SORREL_SAVED_FN
 
 namespace {
 
@@ -94,13 +97,13 @@ struct ProbeArms {
     int reserve;    // its reserve
     int clip[32];   // clip by weapon id
 };
-__attribute__((visibility("default"))) ProbeArms probe_arms;
-__attribute__((visibility("default"))) char probe_client_log[16384];
-__attribute__((visibility("default"))) int probe_counts[CountSlots];
-__attribute__((visibility("default"))) unsigned probe_last_seed;
-__attribute__((visibility("default"))) char probe_log[8192];
-__attribute__((visibility("default"))) int probe_pm_calls;
-__attribute__((visibility("default"))) int probe_start_frames;
+PROBE_SHARED ProbeArms probe_arms;
+PROBE_SHARED char probe_client_log[16384];
+PROBE_SHARED int probe_counts[CountSlots];
+PROBE_SHARED unsigned probe_last_seed;
+PROBE_SHARED char probe_log[8192];
+PROBE_SHARED int probe_pm_calls;
+PROBE_SHARED int probe_start_frames;
 }
 
 namespace {
@@ -429,7 +432,7 @@ void Create(entvars_s* vars) {
 
 }  // namespace
 
-PROBE_EXPORT void GiveFnptrsToDll(enginefuncs_s* engine, globalvars_t* globals) {
+PROBE_EXPORT void SORREL_BINDING_CALL GiveFnptrsToDll(enginefuncs_s* engine, globalvars_t* globals) {
     std::memcpy(&g_engine, engine, sizeof(g_engine));
     g_globals = globals;
 }

@@ -10,6 +10,7 @@
 #include "host/log.h"
 #include "host/messages.h"
 #include "host/random.h"
+#include "support/fixture.h"
 #include "temp_game_dir.h"
 
 namespace {
@@ -82,8 +83,7 @@ TEST_F(ServiceCommandsTest, LogOnWritesServerLogLinesUnderTheGameDirectory) {
     console.Run("log on");
     EXPECT_TRUE(log.Logging());
     log.SetFixedTime(1700000000);
-    setenv("TZ", "UTC", 1);
-    tzset();
+    host_test::UseUniversalTime();
     log.ConsoleMessage(5, "Server cvar \"sv_gravity\" = \"800\"\n");
     console.Run("log off");
     EXPECT_FALSE(log.Logging());

@@ -10,6 +10,7 @@
 
 #include "common/const.h"
 #include "support/fixture.h"
+#include "support/host_run.h"
 
 namespace host_test {
 namespace {
@@ -392,15 +393,11 @@ TEST_F(BotsTest, EightBotsOnABundledMapWalkTurnAndAttack) {
 // The command line: the same seed gives the same run, another seed another.
 // Log lines carry the clock, so only the rest of the output is kept.
 std::string RunHost(int seed) {
-    const std::string command = "printf 'wait 400\\nent 1\\nent 2\\nent 3\\n' | " + HostCommandPath() +
-                                " -bots 3 -seed " + std::to_string(seed) + " +map sorrel_cistern 2>&1";
+    const HostRun run = RunHostCommand("-bots 3 -seed " + std::to_string(seed) + " +map sorrel_cistern",
+                                       "wait 400\nent 1\nent 2\nent 3\n");
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof(buffer), pipe))
-            if (std::strncmp(buffer, "L ", 2) != 0) output += buffer;
-        pclose(pipe);
-    }
+    for (const std::string& line : run.Lines())
+        if (line.rfind("L ", 0) != 0) output += line + "\n";
     return output;
 }
 

@@ -3,7 +3,6 @@
 // do not meet are passed over, bad names in the file are skipped with their
 // message, and a missing file gives the fallback map.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/host_run.h"
 #include "support/with_game_dir.h"
 
 namespace host_test {
@@ -154,22 +154,14 @@ TEST_F(MapCycleHostTest, TheEndOfTheMatchChangesToTheCycleMap) {
 // The command an operator runs: a bot match on the bundled maps goes round
 // the bundled cycle, level after level, and the host exits cleanly.
 TEST(MapCycleCommandTest, ABotMatchGoesRoundTheCycle) {
-    const std::string command = "'" + HostCommandPath() + "' -game '" + host::DefaultGameDir() +
-                                "' -bots 4 +deathmatch 1 +mp_timelimit 0.1 +mp_chattime 1 +map sorrel_cistern"
-                                " -seconds 32 < /dev/null 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
+    const HostRun run = RunHostCommand("-game '" + host::DefaultGameDir() +
+                                       "' -bots 4 +deathmatch 1 +mp_timelimit 0.1 +mp_chattime 1 +map sorrel_cistern"
+                                       " -seconds 32");
+    const std::string& output = run.output;
     std::vector<std::string> levels;
-    char line[4096];
-    while (std::fgets(line, sizeof(line), pipe)) {
-        output += line;
-        const std::string text(line);
+    for (const std::string& text : run.Lines())
         if (text.rfind("Level \"", 0) == 0) levels.push_back(text.substr(7, text.find('"', 7) - 7));
-    }
-    const int raw = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(raw)) << output;
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << output;
+    EXPECT_EQ(run.status, 0) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     // The first level plays the cycle's first map again, then the cycle runs on.
     ASSERT_GE(levels.size(), 4u) << output;

@@ -57,10 +57,15 @@ protected:
         return list;
     }
     // Runs the shared SUB_Remove of an entity: its global state becomes
-    // Dead and its edict is freed. (On i386 a member function takes its
-    // object as the first stack argument, like a free function.)
+    // Dead and its edict is freed. (On i386 Linux a member function takes
+    // its object as the first stack argument, like a free function; the
+    // Windows compiler passes it in ECX, the thiscall convention.)
     void SubRemove(edict_s* e) {
+#if defined(_WIN32)
+        using Member = void(__attribute__((thiscall)) *)(void*);
+#else
         using Member = void (*)(void*);
+#endif
         auto remove = reinterpret_cast<Member>(S().ModuleSymbol(kSubRemove));
         ASSERT_NE(remove, nullptr);
         remove(e->private_data);

@@ -1,6 +1,5 @@
 // Server start-up through the host: what GameDLLInit registers and in which
 // order, the server commands, and the skill script run before the first map.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/entry_api.h"
+#include "host/module_image.h"
 #include "support/cvar_table.h"
 #include "support/fixture.h"
 #include "support/with_game_dir.h"
@@ -73,13 +73,10 @@ void SORREL_BINDING_CALL RecordingGive(enginefuncs_s* table, globalvars_t* globa
 class StartupCallsTest : public WithGameDir<HostTest> {
 protected:
     bool Bind(std::string* error) override {
-        void* handle = dlopen(host::DefaultModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            *error = dlerror();
-            return false;
-        }
-        g_moduleGive = reinterpret_cast<GiveFnptrsToDllFn>(dlsym(handle, "GiveFnptrsToDll"));
-        auto api2 = reinterpret_cast<GetEntityAPI2Fn>(dlsym(handle, "GetEntityAPI2"));
+        void* handle = host::image::Open(host::DefaultModulePath(), *error);
+        if (!handle) return false;
+        g_moduleGive = reinterpret_cast<GiveFnptrsToDllFn>(host::image::Symbol(handle, "GiveFnptrsToDll"));
+        auto api2 = reinterpret_cast<GetEntityAPI2Fn>(host::image::Symbol(handle, "GetEntityAPI2"));
         if (!g_moduleGive || !api2) {
             *error = "the library lacks its binding functions";
             return false;

@@ -2,7 +2,6 @@
 // rules, sound list and body queue; the bundled maps run from the command
 // line; a level change leaves nothing of the old level behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "common/const.h"
 #include "support/fixture.h"
+#include "support/host_run.h"
 #include "support/with_game_dir.h"
 
 namespace host_test {
@@ -190,16 +190,9 @@ TEST_F(WorldStartTest, AMapWithoutAWorldIsRefusedAndTheOldLevelGoesOn) {
 
 // The command an operator runs, on the bundled game directory and module.
 TEST(WorldCommandTest, TheBundledRoomRunsFiveSecondsAndExitsZero) {
-    const std::string command = "'" + HostCommandPath() + "' -game '" + host::DefaultGameDir() +
-                                "' +map sorrel_room -seconds 5 < /dev/null 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[512];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
-    const int raw = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(raw)) << output;
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << output;
+    const HostRun run = RunHostCommand("-game '" + host::DefaultGameDir() + "' +map sorrel_room -seconds 5");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
     EXPECT_NE(output.find("Level \"sorrel_room\" started"), std::string::npos) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
 }

@@ -10,7 +10,7 @@
 #include "common/entry_api.h"
 #include "engine/cbase.h"
 
-extern "C" void GiveFnptrsToDll(enginefuncs_s* engineFunctions, globalvars_t* globals);
+extern "C" void SORREL_BINDING_CALL GiveFnptrsToDll(enginefuncs_s* engineFunctions, globalvars_t* globals);
 extern "C" void info_landmark(entvars_s* vars);
 
 namespace fake {

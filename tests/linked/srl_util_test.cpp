@@ -67,8 +67,14 @@ TEST_F(Helpers, PrintMessageShowsTheBannerForItsKeyAndAnyOtherTextAsItIs) {
     const host::RecordedMessage* m = LastHudText(S(), alice->entindex());
     ASSERT_NE(m, nullptr);
     const std::string banner = m->writes[16].text;
-    EXPECT_EQ(banner.rfind("Sorrel Version 2.3.0 alpha (Linux build 2006071221)\n", 0), 0u) << banner;
-    EXPECT_EQ(banner, std::string("Sorrel Version 2.3.0 alpha (Linux build 2006071221)\n") + SRL_WEB_ADDRESS);
+    // Each build names its own system.
+#if defined(_WIN32)
+    const std::string first = "Sorrel Version 2.3.0 alpha (WIN32 build 2006071221)\n";
+#else
+    const std::string first = "Sorrel Version 2.3.0 alpha (Linux build 2006071221)\n";
+#endif
+    EXPECT_EQ(banner.rfind(first, 0), 0u) << banner;
+    EXPECT_EQ(banner, first + SRL_WEB_ADDRESS);
 
     for (const char* text : {"SPECTATORS WELCOME", "%s%s%n %d", ""}) {
         PrintMessage(alice, PRINT_MIDDLE, Vector(255, 0, 0), Vector(0.1f, 1, 0.1f), text);

@@ -1,6 +1,8 @@
 #include "fixture.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "common/entry_api.h"
 
@@ -66,6 +68,16 @@ void ProbeTest::ClearProbeLog() {
     if (auto* log = static_cast<char*>(server_->ModuleSymbol("probe_log"))) log[0] = '\0';
 }
 
+
+void UseUniversalTime() {
+#if defined(_WIN32)
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
+    setenv("TZ", "UTC", 1);
+    tzset();
+#endif
+}
 
 std::string ProbeModulePath() { return SORREL_PROBE_MODULE; }
 std::string RefusingProbeModulePath() { return SORREL_PROBE_REFUSE_MODULE; }

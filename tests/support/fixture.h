@@ -65,6 +65,9 @@ protected:
     void ClearProbeLog();
 };
 
+// Sets this process's time zone to UTC (TZ=UTC), as ctest does for each test.
+void UseUniversalTime();
+
 // Paths the build knows.
 std::string ProbeModulePath();
 std::string RefusingProbeModulePath();

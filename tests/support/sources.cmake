@@ -1,4 +1,4 @@
-target_sources(sorrel_test_support PRIVATE support/fixture.cpp)
+target_sources(sorrel_test_support PRIVATE support/fixture.cpp support/host_run.cpp)
 target_include_directories(sorrel_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The probe modules and the host command, for the host's own tests.
 target_compile_definitions(sorrel_test_support PRIVATE
