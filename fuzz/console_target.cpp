@@ -19,9 +19,11 @@ constexpr int kMostFrames = 20;
 // the inputs; the command has tests of its own.
 // Other commands make entities too (cheats given to the clients a script
 // connects, bots): the server has the largest edict table the host offers,
-// and the level starts again between inputs once it holds many entities.
+// and the level starts again between inputs once it holds many entities
+// (every frame of every later input moves them all: a level of a thousand
+// falling gibs and boxes made the target four times slower).
 constexpr int kEdicts = 8192;
-constexpr int kRestartAbove = 1024;
+constexpr int kRestartAbove = 256;
 
 // Commands are matched in any case.
 void TakeOutCreate(std::string& text) {
