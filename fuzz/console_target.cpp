@@ -20,8 +20,8 @@ constexpr int kMostFrames = 20;
 // Other commands make entities too (cheats given to the clients a script
 // connects, bots): the server has the largest edict table the host offers,
 // and the level starts again between inputs once it holds many entities
-// (every frame of every later input moves them all: a level of a thousand
-// falling gibs and boxes made the target four times slower).
+// (every frame of every later input moves them all: falling gibs and boxes
+// made the physics a good part of each input's time).
 constexpr int kEdicts = 8192;
 constexpr int kRestartAbove = 256;
 
