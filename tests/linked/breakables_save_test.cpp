@@ -24,15 +24,7 @@ using SavedBreakables = ::testing::Types<CBreakable, CPushable, CGunTarget>;
 TYPED_TEST_SUITE(BreakableSaveTest, SavedBreakables);
 
 TYPED_TEST(BreakableSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    CBaseEntity* others[] = {GetClassPtr<CFuncWall>(nullptr), GetClassPtr<CFuncWall>(nullptr)};
-    host_test::FillSaveTable(from, {others[0], others[1]});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>({GetClassPtr<CFuncWall>(nullptr), GetClassPtr<CFuncWall>(nullptr)});
 }
 
 class TrackChangeSaveTest : public LinkedHostTest {

@@ -22,14 +22,7 @@ using SavedCyclers = ::testing::Types<CCycler, CCyclerSprite, CWreckage>;
 TYPED_TEST_SUITE(CyclersSaveTest, SavedCyclers);
 
 TYPED_TEST(CyclersSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    host_test::FillSaveTable(from, {});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>();
 }
 
 class WeaponCyclerSaveTest : public LinkedHostTest {};

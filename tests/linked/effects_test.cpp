@@ -237,16 +237,8 @@ using SavedEffects = ::testing::Types<CEnvExplosion, CSprite, CGlow, CBubbling, 
 TYPED_TEST_SUITE(EffectSaveTest, SavedEffects);
 
 TYPED_TEST(EffectSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
     // Sprites for the laser's end sprite.
-    CBaseEntity* others[] = {GetClassPtr<CSprite>(nullptr), GetClassPtr<CSprite>(nullptr)};
-    host_test::FillSaveTable(from, {others[0], others[1]});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>({GetClassPtr<CSprite>(nullptr), GetClassPtr<CSprite>(nullptr)});
 }
 
 }  // namespace

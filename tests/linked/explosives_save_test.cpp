@@ -23,16 +23,8 @@ using SavedExplosives = ::testing::Types<CSatchel, CSqueakGrenade, CTripmineGren
 TYPED_TEST_SUITE(ExplosivesSaveTest, SavedExplosives);
 
 TYPED_TEST(ExplosivesSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
     // Beams: the mines keep a beam pointer, which restores only as a beam.
-    CBaseEntity* others[] = {GetClassPtr<CBeam>(nullptr), GetClassPtr<CBeam>(nullptr)};
-    host_test::FillSaveTable(from, {others[0], others[1]});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>({GetClassPtr<CBeam>(nullptr), GetClassPtr<CBeam>(nullptr)});
 }
 
 }  // namespace

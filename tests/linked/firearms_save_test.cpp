@@ -23,14 +23,7 @@ using SavedFirearms = ::testing::Types<CShotgun, CGauss>;
 TYPED_TEST_SUITE(FirearmsSaveTest, SavedFirearms);
 
 TYPED_TEST(FirearmsSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    host_test::FillSaveTable(from, {});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>();
 }
 
 }  // namespace

@@ -22,14 +22,7 @@ using SavedRules = ::testing::Types<CRuleEntity, CGameText, CGamePlayerZone>;
 TYPED_TEST_SUITE(MapRulesSaveTest, SavedRules);
 
 TYPED_TEST(MapRulesSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    host_test::FillSaveTable(from, {});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>();
 }
 
 }  // namespace

@@ -52,17 +52,9 @@ using SavedMovers = ::testing::Types<CFuncRotating, CPendulum, CBaseDoor, CMomen
 TYPED_TEST_SUITE(MoverSaveTest, SavedMovers);
 
 TYPED_TEST(MoverSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    CBaseEntity* others[] = {GetClassPtr<CFuncWall>(nullptr), GetClassPtr<CFuncWall>(nullptr),
-                             GetClassPtr<CFuncWall>(nullptr)};
-    SetBytes(from);
-    host_test::FillSaveTable(from, {others[0], others[1], others[2]});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>({GetClassPtr<CFuncWall>(nullptr), GetClassPtr<CFuncWall>(nullptr),
+                                            GetClassPtr<CFuncWall>(nullptr)},
+                                           [](TypeParam* object) { SetBytes(object); });
 }
 
 }  // namespace

@@ -23,17 +23,9 @@ using SavedTriggers = ::testing::Types<CTriggerRelay, CAutoTrigger, CMultiManage
 TYPED_TEST_SUITE(TriggerSaveTest, SavedTriggers);
 
 TYPED_TEST(TriggerSaveTest, EverySavedMemberSurvivesTheRoundTrip) {
-    TypeParam* from = GetClassPtr<TypeParam>(nullptr);
-    TypeParam* to = GetClassPtr<TypeParam>(nullptr);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
     // Entities for the tables that keep references.
-    CBaseEntity* others[] = {GetClassPtr<CTriggerRelay>(nullptr), GetClassPtr<CTriggerRelay>(nullptr),
-                             GetClassPtr<CTriggerRelay>(nullptr)};
-    host_test::FillSaveTable(from, {others[0], others[1], others[2]});
-    host_test::SaveRoundTrip trip;
-    trip.Expect(from, to);
-    EXPECT_FALSE(trip.Damaged());
+    host_test::ExpectClassRoundTrip<TypeParam>({GetClassPtr<CTriggerRelay>(nullptr), GetClassPtr<CTriggerRelay>(nullptr),
+                                            GetClassPtr<CTriggerRelay>(nullptr)});
 }
 
 }  // namespace

@@ -208,4 +208,25 @@ private:
     bool damaged_ = false;
 };
 
+// The round trip of one class, whole: a fresh object with every saved member
+// filled (the pointer members naming `others`) is saved and restored into a
+// second fresh object, which must then hold the same values. `prepare` sets
+// what the fill leaves alone before the fill.
+template <class T, class Prepare>
+void ExpectClassRoundTrip(const std::vector<CBaseEntity*>& others, Prepare prepare) {
+    T* from = GetClassPtr<T>(nullptr);
+    T* to = GetClassPtr<T>(nullptr);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    prepare(from);
+    FillSaveTable(from, others);
+    SaveRoundTrip trip;
+    trip.Expect(from, to);
+    EXPECT_FALSE(trip.Damaged());
+}
+template <class T>
+void ExpectClassRoundTrip(const std::vector<CBaseEntity*>& others = {}) {
+    ExpectClassRoundTrip<T>(others, [](T*) {});
+}
+
 }  // namespace host_test
