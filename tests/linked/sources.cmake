@@ -124,3 +124,5 @@ target_sources(sorrel_unit_tests PRIVATE linked/paths_test.cpp)
 target_sources(sorrel_unit_tests PRIVATE linked/tracktrain_speed_test.cpp)
 # The hand grenade of a grenade-rune carrier (linked host).
 target_sources(sorrel_unit_tests PRIVATE linked/handgrenade_rune_test.cpp)
+# The test programs' own main (Windows only; empty elsewhere).
+target_sources(sorrel_unit_tests PRIVATE linked/test_main_test.cpp)
