@@ -40,10 +40,15 @@ void CEnvBeverage::Use(CBaseEntity*, CBaseEntity*, USE_TYPE, float) {
     vars->health--;
 }
 
-void CItemSoda::Spawn() {
-    // Also placed by maps, without a dispenser that precached for it.
+// Also placed by maps without a dispenser that precached for it, and named by
+// the map's equipment, which precaches what it gives through this.
+void CItemSoda::Precache() {
     PRECACHE_MODEL(kCanModel);
     PRECACHE_SOUND(kCanSound);
+}
+
+void CItemSoda::Spawn() {
+    Precache();
     entvars_s* vars = m_pevSelf;
     vars->solid = SOLID_NOT;
     vars->movetype = MOVETYPE_TOSS;

@@ -133,7 +133,7 @@ public:
 class CItemSoda : public CBaseEntity {
 public:
     void Spawn() override;
-    void Precache() override {}
+    void Precache() override;
     SORREL_SAVED_FN void CanThink();
     SORREL_SAVED_FN void CanTouch(CBaseEntity* other);
 };

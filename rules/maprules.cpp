@@ -294,6 +294,18 @@ void CGameCounterSet::Use(CBaseEntity* activator, CBaseEntity*, USE_TYPE, float)
 
 // ---- game_player_equip -------------------------------------------------------------------
 
+void CGamePlayerEquip::Spawn() {
+    CRulePointEntity::Spawn();
+    Precache();
+}
+
+// What the map names is given when players spawn, after the level's spawn
+// phase, when nothing may be precached any more: the classes are precached
+// here, as the world precaches the weapons.
+void CGamePlayerEquip::Precache() {
+    for (int i = 0; i < MAX_EQUIP && !FStringNull(m_iszItemNames[i]); ++i) UTIL_PrecacheOther(STRING(m_iszItemNames[i]));
+}
+
 void CGamePlayerEquip::KeyValue(KeyValueData_s* kv) {
     CRulePointEntity::KeyValue(kv);
     if (kv->handled) return;

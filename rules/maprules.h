@@ -119,6 +119,8 @@ public:
 
 class CGamePlayerEquip : public CRulePointEntity {
 public:
+    void Spawn() override;
+    void Precache() override;
     void KeyValue(KeyValueData_s* kv) override;
     void Touch(CBaseEntity* other) override;
     void Use(CBaseEntity* activator, CBaseEntity* caller, USE_TYPE useType, float value) override;

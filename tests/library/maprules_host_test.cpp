@@ -313,6 +313,19 @@ TEST_F(MapRulesTest, EquipmentGivesItsItemsAtTheSpawnInsteadOfTheServersGuns) {
     EXPECT_FALSE(Saw("ERROR"));
 }
 
+TEST_F(MapRulesTest, EquipmentMayNameAnItemTheWorldDoesNotPrecache) {
+    // The can's model is precached by nobody else; it is given at the spawn,
+    // after the level's spawn phase.
+    keepSpawnEquipment_ = true;
+    host::MapBuilder map = Arena();
+    map.PointEntity("game_player_equip", Vector(0, 0, 100), {{"weapon_crowbar", "1"}, {"item_sodacan", "2"}});
+    Start(map);
+    const int alice = Join("alice");
+    EXPECT_TRUE(V(alice).weapons & (1 << 1)) << "the crowbar";
+    EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors().front();
+    EXPECT_FALSE(Saw("ERROR"));
+}
+
 TEST_F(MapRulesTest, UseOnlyEquipmentGivesNothingAtTheSpawnButByUse) {
     keepSpawnEquipment_ = true;
     S().Command("sr_guns crowbar");
