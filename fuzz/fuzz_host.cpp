@@ -26,8 +26,13 @@ void RemoveGameDir() {
     if (!g_gameDir.empty()) fs::remove_all(g_gameDir, ec);
 }
 
+// A fatal engine error would end the process quietly; aborted, the fuzzer
+// reports it and keeps the input.
+[[noreturn]] void AbortOnFatal() { std::abort(); }
+
 void MakeGameDir() {
     if (!g_gameDir.empty()) return;
+    host::SetFatalEngineErrorHook(AbortOnFatal);
     g_gameDir = (fs::temp_directory_path() / ("sorrel_fuzz_" + std::to_string(::getpid()))).string();
     std::error_code ec;
     fs::remove_all(g_gameDir, ec);

@@ -61,11 +61,18 @@ void Log::Error(const std::string& text) {
     Out(line);
 }
 
+namespace {
+void (*g_fatalHook)() = nullptr;
+}  // namespace
+
+void SetFatalEngineErrorHook(void (*hook)()) { g_fatalHook = hook; }
+
 void FatalEngineError(Log& log, const std::string& reason) {
     log.EngineError("fatal: " + reason);
     std::fprintf(stderr, "ERROR: fatal engine error: %s\n", reason.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
+    if (g_fatalHook) g_fatalHook();
     std::_Exit(5);
 }
 

@@ -25,6 +25,9 @@ class Log;
 // string arena full): recorded as an engine error, printed to standard
 // error, and the process exits with status 5.
 [[noreturn]] void FatalEngineError(Log& log, const std::string& reason);
+// Runs just before that exit, for the whole process (the fuzz targets abort
+// there, so that the fuzzer keeps the input). Null: none.
+void SetFatalEngineErrorHook(void (*hook)());
 
 class Log {
 public:
