@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "cbase.h"
@@ -336,13 +337,44 @@ bool UTIL_TeamsMatch(const char* teamA, const char* teamB) {
     return FStrEqNoCase(teamA, teamB);
 }
 
+namespace {
+
+// The classes precached this level. Each precache takes an edict the engine
+// keeps from reuse for half a second, even in the spawn phase, and a level may
+// ask for the same class any number of times (every rocket launcher on the map
+// precaches its rocket; equipment may name one item in every slot): once is
+// enough, or the edicts run out. A name the table can't hold is precached
+// every time, as before.
+constexpr int kMaxPrecachedClasses = 512;
+constexpr int kMaxClassName = 64;
+char g_precachedClasses[kMaxPrecachedClasses][kMaxClassName];
+int g_numPrecachedClasses = 0;
+
+bool AlreadyPrecached(const char* className) {
+    for (int i = 0; i < g_numPrecachedClasses; ++i)
+        if (std::strcmp(g_precachedClasses[i], className) == 0) return true;
+    return false;
+}
+
+void NotePrecached(const char* className) {
+    if (g_numPrecachedClasses == kMaxPrecachedClasses || std::strlen(className) >= kMaxClassName) return;
+    std::snprintf(g_precachedClasses[g_numPrecachedClasses++], kMaxClassName, "%s", className);
+}
+
+}  // namespace
+
+void UTIL_ForgetPrecachedClasses() { g_numPrecachedClasses = 0; }
+
 void UTIL_PrecacheOther(const char* className) {
+    if (!className) className = "";
+    if (AlreadyPrecached(className)) return;
     // Interned: the name may come from a transient buffer (a console word).
-    edict_s* e = CREATE_NAMED_ENTITY(ALLOC_STRING(className ? className : ""));
+    edict_s* e = CREATE_NAMED_ENTITY(ALLOC_STRING(className));
     if (FNullEnt(e)) {
         ALERT(at_console, "NULL Ent in UTIL_PrecacheOther\n");
         return;
     }
+    NotePrecached(className);
     if (CBaseEntity* entity = CBaseEntity::Instance(e)) entity->Precache();
     REMOVE_ENTITY(e);
 }

@@ -155,8 +155,10 @@ int UTIL_MonstersInSphere(CBaseEntity** list, int max, const Vector& centre, flo
 CBaseEntity* UTIL_PlayerByIndex(int index);
 // Outside team play every pair matches; in it, two equal non-empty names (any case).
 bool UTIL_TeamsMatch(const char* teamA, const char* teamB);
-// Creates an entity of the class just to run its Precache, then frees it.
+// Creates an entity of the class just to run its Precache, then frees it;
+// once a level for each class (the world forgets them as a level starts).
 void UTIL_PrecacheOther(const char* className);
+void UTIL_ForgetPrecachedClasses();
 void UTIL_MoveToOrigin(edict_s* e, const Vector& goal, float distance, int moveType);
 Vector UTIL_GetAimVector(edict_s* e, float speed);
 void UTIL_ParticleEffect(const Vector& origin, const Vector& direction, unsigned colour, unsigned count);

@@ -129,6 +129,7 @@ void CWorld::Spawn() {
 
 void CWorld::Precache() {
     g_pLastSpawn = nullptr;
+    UTIL_ForgetPrecachedClasses();
     SpectatorResetGoal();
     SRL_ResetIdentification();
     SRL_ResetPublishTime();
