@@ -347,8 +347,10 @@ public:
     int SwitchWeapon(CBasePlayerItem* item);
     void SelectItem(const char* className);
     void SelectLastItem();
-    // False when no entity could be created.
-    bool GiveNamedItem(const char* className);
+    // False when no entity could be created. When asked, *taken says whether
+    // the player took what was created: an item he could not take still lies
+    // at his feet, one refused at its spawn is gone.
+    bool GiveNamedItem(const char* className, bool* taken = nullptr);
     static int GetAmmoIndex(const char* name);
     void TabulateAmmo();
     void DropPlayerItem(char* className);

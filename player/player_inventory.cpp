@@ -150,7 +150,21 @@ void CBasePlayer::SelectLastItem() {
     m_pActiveItem->UpdateItemInfo();
 }
 
-bool CBasePlayer::GiveNamedItem(const char* className) {
+namespace {
+
+// Taken by the touch: it went into the player's inventory (its owner is the
+// player), or it gave what it held and is going (freed, removed, or killed:
+// no touch left).
+bool TakenBy(edict_s* e, const edict_s* player) {
+    if (e->free || (e->vars.flags & FL_KILLME)) return true;
+    const CBaseEntity* item = CBaseEntity::Instance(e);
+    return !item || e->vars.owner == player || !item->m_pfnTouch;
+}
+
+}  // namespace
+
+bool CBasePlayer::GiveNamedItem(const char* className, bool* taken) {
+    if (taken) *taken = false;
     if (!className) return false;
     for (const char* refused : kNeverGiven) {
         if (!FStrEq(className, refused)) continue;
@@ -173,7 +187,11 @@ bool CBasePlayer::GiveNamedItem(const char* className) {
         UTIL_Remove(item);
         return true;
     }
+    // Only what a touch picks up can be taken; what removed itself at its
+    // spawn is gone already.
+    const bool pickable = item->m_pfnTouch && !(e->vars.flags & FL_KILLME);
     DispatchTouch(e, edict());
+    if (taken) *taken = pickable && TakenBy(e, edict());
     return true;
 }
 

@@ -313,6 +313,53 @@ TEST_F(MapRulesTest, EquipmentGivesItsItemsAtTheSpawnInsteadOfTheServersGuns) {
     EXPECT_FALSE(Saw("ERROR"));
 }
 
+TEST_F(MapRulesTest, AnEquipmentCountStopsAtTheFirstItemThePlayerDoesNotTake) {
+    // Counts of thousands created an entity each at every spawn, and ran the
+    // engine out of edicts; what the player can't take is no use to him.
+    struct Case {
+        const char* className;
+        const char* count;
+        int lyingAtMost;  // given items still lying in the level afterwards
+    };
+    const Case cases[] = {
+        {"weapon_crowbar", "2000", 1},  // the second is his already, with no ammo to give
+        {"ammo_buckshot", "2000", 1},   // until he can carry no more shells
+        {"item_battery", "2000", 1},    // until the armour is full
+        {"info_null", "2000", 0},       // gone at its spawn: nothing to take
+    };
+    keepSpawnEquipment_ = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        host::MapBuilder map = Arena();
+        map.PointEntity("game_player_equip", Vector(0, 0, 100), {{"weapon_shotgun", "1"}, {c.className, c.count}});
+        Start(map);
+        const int alice = Join("alice");
+        RunFrames(50);  // what was taken goes a tenth of a second later
+        int lying = 0;
+        for (int i = 1; i < R().edicts.Max(); ++i) {
+            edict_s* e = R().edicts.Used(i);
+            if (e && std::string(Str(e->vars.classname)) == c.className && !e->vars.owner) ++lying;
+        }
+        EXPECT_LE(lying, c.lyingAtMost);
+        EXPECT_TRUE(V(alice).weapons & (1 << 7)) << "the shotgun";
+        EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors().front();
+        S().DropClient(alice);
+    }
+}
+
+TEST_F(MapRulesTest, AFullCountIsGivenWhileThePlayerTakesEachItem) {
+    keepSpawnEquipment_ = true;
+    host::MapBuilder map = Arena();
+    map.PointEntity("game_player_equip", Vector(0, 0, 100),
+                    {{"weapon_shotgun", "3"}, {"item_battery", "2"}, {"ammo_buckshot", "2"}});
+    Start(map);
+    const int alice = Join("alice");
+    std::vector<int> pickups;
+    for (const auto* m : server_->ClientMessages(alice))
+        if (m->name == "AmmoPickup") pickups.push_back(m->writes.at(1).ivalue);
+    EXPECT_EQ(pickups, (std::vector<int>{4, 12, 12, 12, 12})) << "two more shotguns' shells, then two boxes";
+}
+
 TEST_F(MapRulesTest, EquipmentMayNameAnItemTheWorldDoesNotPrecache) {
     // The can's model is precached by nobody else; it is given at the spawn,
     // after the level's spawn phase.
@@ -324,6 +371,37 @@ TEST_F(MapRulesTest, EquipmentMayNameAnItemTheWorldDoesNotPrecache) {
     EXPECT_TRUE(V(alice).weapons & (1 << 1)) << "the crowbar";
     EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors().front();
     EXPECT_FALSE(Saw("ERROR"));
+}
+
+TEST_F(MapRulesTest, ALevelPrecachesEachClassOnceHoweverOftenItIsAskedFor) {
+    // Every precache of a class takes an edict the engine holds for half a
+    // second, spawn phase included: asked for once per slot or per launcher,
+    // these levels ran out of edicts at the start ("no free edicts").
+    struct Case {
+        const char* what;
+        int entities;
+        const char* className;
+        int slots;  // names in each entity, all "weapon_crowbar"
+    };
+    constexpr int kEquipmentSlots = 32;
+    const Case cases[] = {
+        {"rocket launchers, each precaching its rocket and laser spot", 300, "weapon_rpg", 0},
+        {"equipment naming a crowbar in every slot", 30, "game_player_equip", kEquipmentSlots},
+    };
+    keepSpawnEquipment_ = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::MapBuilder map = Arena();
+        const host::MapBuilder::Keys slots(static_cast<std::size_t>(c.slots), {"weapon_crowbar", "1"});
+        for (int i = 0; i < c.entities; ++i)
+            map.PointEntity(c.className, Vector(-480 + 3.f * i, 0, 100), slots);
+        Start(map);
+        int found = 0;
+        for (int i = 1; i < R().edicts.Max(); ++i)
+            if (edict_s* e = R().edicts.Used(i)) found += std::string(Str(e->vars.classname)) == c.className;
+        EXPECT_EQ(found, c.entities);
+        EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors().front();
+    }
 }
 
 TEST_F(MapRulesTest, UseOnlyEquipmentGivesNothingAtTheSpawnButByUse) {
