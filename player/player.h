@@ -347,10 +347,15 @@ public:
     int SwitchWeapon(CBasePlayerItem* item);
     void SelectItem(const char* className);
     void SelectLastItem();
-    // False when no entity could be created. When asked, *taken says whether
-    // the player took what was created: an item he could not take still lies
-    // at his feet, one refused at its spawn is gone.
-    bool GiveNamedItem(const char* className, bool* taken = nullptr);
+    // False when no entity could be created. An item the player can't take
+    // stays at his feet.
+    bool GiveNamedItem(const char* className);
+    // One of a count of items: true when the player took it. An item he
+    // touched and left is removed instead, or every spawn would add one more
+    // to the level.
+    bool GiveNamedItemIfTaken(const char* className);
+    enum class GiveOutcome { kNotCreated, kGone, kNotAnItem, kLeft, kTaken };
+    GiveOutcome Give(const char* className, bool removeLeft);
     static int GetAmmoIndex(const char* name);
     void TabulateAmmo();
     void DropPlayerItem(char* className);

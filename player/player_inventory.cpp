@@ -163,18 +163,17 @@ bool TakenBy(edict_s* e, const edict_s* player) {
 
 }  // namespace
 
-bool CBasePlayer::GiveNamedItem(const char* className, bool* taken) {
-    if (taken) *taken = false;
-    if (!className) return false;
+CBasePlayer::GiveOutcome CBasePlayer::Give(const char* className, bool removeLeft) {
+    if (!className) return GiveOutcome::kNotCreated;
     for (const char* refused : kNeverGiven) {
         if (!FStrEq(className, refused)) continue;
         ALERT(at_aiconsole, "GiveNamedItem: \"%s\" is not an item\n", className);
-        return false;
+        return GiveOutcome::kNotCreated;
     }
     edict_s* e = CREATE_NAMED_ENTITY(MAKE_STRING(className));
     if (FNullEnt(e)) {
         ALERT(at_console, "NULL Ent in GiveNamedItem!\n");
-        return false;
+        return GiveOutcome::kNotCreated;
     }
     e->vars.origin = m_pevSelf->origin;
     e->vars.spawnflags |= SF_NORESPAWN;
@@ -182,17 +181,26 @@ bool CBasePlayer::GiveNamedItem(const char* className, bool* taken) {
     // item is not touched.
     const int spawned = DispatchSpawn(e);
     CBaseEntity* item = CBaseEntity::Instance(e);
-    if (!item || e->free) return true;
+    if (!item || e->free) return GiveOutcome::kGone;
     if (spawned == -1) {
         UTIL_Remove(item);
-        return true;
+        return GiveOutcome::kGone;
     }
-    // Only what a touch picks up can be taken; what removed itself at its
-    // spawn is gone already.
-    const bool pickable = item->m_pfnTouch && !(e->vars.flags & FL_KILLME);
+    if (e->vars.flags & FL_KILLME) return GiveOutcome::kGone;
+    // Only what a touch picks up can be taken.
+    if (!item->m_pfnTouch) return GiveOutcome::kNotAnItem;
     DispatchTouch(e, edict());
-    if (taken) *taken = pickable && TakenBy(e, edict());
-    return true;
+    if (TakenBy(e, edict())) return GiveOutcome::kTaken;
+    if (removeLeft) UTIL_Remove(CBaseEntity::Instance(e));
+    return GiveOutcome::kLeft;
+}
+
+bool CBasePlayer::GiveNamedItem(const char* className) {
+    return Give(className, false) != GiveOutcome::kNotCreated;
+}
+
+bool CBasePlayer::GiveNamedItemIfTaken(const char* className) {
+    return Give(className, true) == GiveOutcome::kTaken;
 }
 
 int CBasePlayer::GiveAmmo(int amount, const char* name, int maximum) {

@@ -332,13 +332,11 @@ void CGamePlayerEquip::EquipPlayer(CBaseEntity* entity) {
     if (!IsAPlayer(entity)) return;
     CBasePlayer* player = static_cast<CBasePlayer*>(entity);
     for (int i = 0; i < MAX_EQUIP && !FStringNull(m_iszItemNames[i]); ++i) {
-        // Each count stops at the first item that could not be created, or
-        // that the player did not take: the rest would only pile up at his
-        // feet, and a count of thousands ran the engine out of edicts.
-        for (int j = 0; j < m_iItemCounts[i]; ++j) {
-            bool taken = false;
-            if (!player->GiveNamedItem(STRING(m_iszItemNames[i]), &taken) || !taken) break;
-        }
+        // Each count stops at the first item the player did not take (or that
+        // could not be created): the rest would only pile up at his feet, and
+        // a count of thousands ran the engine out of edicts.
+        for (int j = 0; j < m_iItemCounts[i]; ++j)
+            if (!player->GiveNamedItemIfTaken(STRING(m_iszItemNames[i]))) break;
     }
 }
 

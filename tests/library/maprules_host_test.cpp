@@ -314,33 +314,29 @@ TEST_F(MapRulesTest, EquipmentGivesItsItemsAtTheSpawnInsteadOfTheServersGuns) {
 }
 
 TEST_F(MapRulesTest, AnEquipmentCountStopsAtTheFirstItemThePlayerDoesNotTake) {
-    // Counts of thousands created an entity each at every spawn, and ran the
-    // engine out of edicts; what the player can't take is no use to him.
-    struct Case {
-        const char* className;
-        const char* count;
-        int lyingAtMost;  // given items still lying in the level afterwards
-    };
-    const Case cases[] = {
-        {"weapon_crowbar", "2000", 1},  // the second is his already, with no ammo to give
-        {"ammo_buckshot", "2000", 1},   // until he can carry no more shells
-        {"item_battery", "2000", 1},    // until the armour is full
-        {"info_null", "2000", 0},       // gone at its spawn: nothing to take
+    // Counts of thousands created an entity each at every spawn and ran the
+    // engine out of edicts; and what he could not take stayed at his feet, one
+    // more at every spawn.
+    const char* const items[] = {
+        "weapon_crowbar",  // the second is his already, with no ammo to give
+        "ammo_buckshot",   // until he can carry no more shells
+        "item_battery",    // until the armour is full
+        "info_null",       // gone at its spawn: nothing to take
     };
     keepSpawnEquipment_ = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.className);
+    for (const char* item : items) {
+        SCOPED_TRACE(item);
         host::MapBuilder map = Arena();
-        map.PointEntity("game_player_equip", Vector(0, 0, 100), {{"weapon_shotgun", "1"}, {c.className, c.count}});
+        map.PointEntity("game_player_equip", Vector(0, 0, 100), {{"weapon_shotgun", "1"}, {item, "2000"}});
         Start(map);
         const int alice = Join("alice");
         RunFrames(50);  // what was taken goes a tenth of a second later
         int lying = 0;
         for (int i = 1; i < R().edicts.Max(); ++i) {
             edict_s* e = R().edicts.Used(i);
-            if (e && std::string(Str(e->vars.classname)) == c.className && !e->vars.owner) ++lying;
+            if (e && std::string(Str(e->vars.classname)) == item && !e->vars.owner) ++lying;
         }
-        EXPECT_LE(lying, c.lyingAtMost);
+        EXPECT_EQ(lying, 0) << "nothing given is left in the level";
         EXPECT_TRUE(V(alice).weapons & (1 << 7)) << "the shotgun";
         EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors().front();
         S().DropClient(alice);
