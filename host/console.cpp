@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "files.h"
+#include "geometry.h"
 #include "log.h"
 
 namespace host {
@@ -282,7 +283,7 @@ const char* Console::Intern(const std::string& text) { return texts_.insert(text
 void Console::Store(cvar_record_s* cvar, const std::string& text, float value) {
     cvar->string = Intern(text);
     cvar->value = value;
-    if (cvar->name != nullptr && Lower(cvar->name) == "developer") log_.SetDeveloper(static_cast<int>(value));
+    if (cvar->name != nullptr && Lower(cvar->name) == "developer") log_.SetDeveloper(ToInt(value));
 }
 
 cvar_record_s* Console::AddEngineCvar(const std::string& name, const std::string& value, int flags) {

@@ -148,6 +148,20 @@ TEST_F(CvarTest, DeveloperReachesTheLog) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "shown\n");
 }
 
+TEST_F(CvarTest, ADeveloperLevelBeyondAnIntIsTheHighestLevel) {
+    // The float went to an int unchecked: undefined beyond its range.
+    console.AddEngineCvar("developer", "0");
+    log.SetQuiet(false);
+    for (const char* value : {"7.7e28", "nan", "-1e30"}) {
+        SCOPED_TRACE(value);
+        console.Run(std::string("developer ") + value);
+        testing::internal::CaptureStdout();
+        log.ConsoleMessage(2, "detail\n");
+        const bool shown = testing::internal::GetCapturedStdout() == "detail\n";
+        EXPECT_EQ(shown, std::strcmp(value, "7.7e28") == 0);
+    }
+}
+
 TEST_F(CvarTest, EngineCvarsHaveTheirDefaults) {
     host::RegisterEngineCvars(console, 12);
     struct Row {
