@@ -332,10 +332,7 @@ TEST_F(MapRulesTest, AnEquipmentCountStopsAtTheFirstItemThePlayerDoesNotTake) {
         const int alice = Join("alice");
         RunFrames(50);  // what was taken goes a tenth of a second later
         int lying = 0;
-        for (int i = 1; i < R().edicts.Max(); ++i) {
-            edict_s* e = R().edicts.Used(i);
-            if (e && std::string(Str(e->vars.classname)) == item && !e->vars.owner) ++lying;
-        }
+        for (const edict_s* e : S().FindByClass(item)) lying += !e->vars.owner;
         EXPECT_EQ(lying, 0) << "nothing given is left in the level";
         EXPECT_TRUE(V(alice).weapons & (1 << 7)) << "the shotgun";
         EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors().front();
@@ -392,10 +389,7 @@ TEST_F(MapRulesTest, ALevelPrecachesEachClassOnceHoweverOftenItIsAskedFor) {
         for (int i = 0; i < c.entities; ++i)
             map.PointEntity(c.className, Vector(-480 + 3.f * i, 0, 100), slots);
         Start(map);
-        int found = 0;
-        for (int i = 1; i < R().edicts.Max(); ++i)
-            if (edict_s* e = R().edicts.Used(i)) found += std::string(Str(e->vars.classname)) == c.className;
-        EXPECT_EQ(found, c.entities);
+        EXPECT_EQ(S().FindByClass(c.className).size(), static_cast<std::size_t>(c.entities));
         EXPECT_TRUE(S().Logs().EngineErrors().empty()) << S().Logs().EngineErrors().front();
     }
 }
