@@ -354,8 +354,6 @@ public:
     // touched and left is removed instead, or every spawn would add one more
     // to the level.
     bool GiveNamedItemIfTaken(const char* className);
-    enum class GiveOutcome { kNotCreated, kGone, kNotAnItem, kLeft, kTaken };
-    GiveOutcome Give(const char* className, bool removeLeft);
     static int GetAmmoIndex(const char* name);
     void TabulateAmmo();
     void DropPlayerItem(char* className);

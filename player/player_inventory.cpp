@@ -161,9 +161,9 @@ bool TakenBy(edict_s* e, const edict_s* player) {
     return !item || e->vars.owner == player || !item->m_pfnTouch;
 }
 
-}  // namespace
+enum class GiveOutcome { kNotCreated, kGone, kNotAnItem, kLeft, kTaken };
 
-CBasePlayer::GiveOutcome CBasePlayer::Give(const char* className, bool removeLeft) {
+GiveOutcome Give(CBasePlayer* player, const char* className, bool removeLeft) {
     if (!className) return GiveOutcome::kNotCreated;
     for (const char* refused : kNeverGiven) {
         if (!FStrEq(className, refused)) continue;
@@ -175,7 +175,7 @@ CBasePlayer::GiveOutcome CBasePlayer::Give(const char* className, bool removeLef
         ALERT(at_console, "NULL Ent in GiveNamedItem!\n");
         return GiveOutcome::kNotCreated;
     }
-    e->vars.origin = m_pevSelf->origin;
+    e->vars.origin = player->m_pevSelf->origin;
     e->vars.spawnflags |= SF_NORESPAWN;
     // A refused spawn goes, as the engine's own spawn would free it; the
     // item is not touched.
@@ -189,18 +189,20 @@ CBasePlayer::GiveOutcome CBasePlayer::Give(const char* className, bool removeLef
     if (e->vars.flags & FL_KILLME) return GiveOutcome::kGone;
     // Only what a touch picks up can be taken.
     if (!item->m_pfnTouch) return GiveOutcome::kNotAnItem;
-    DispatchTouch(e, edict());
-    if (TakenBy(e, edict())) return GiveOutcome::kTaken;
+    DispatchTouch(e, player->edict());
+    if (TakenBy(e, player->edict())) return GiveOutcome::kTaken;
     if (removeLeft) UTIL_Remove(CBaseEntity::Instance(e));
     return GiveOutcome::kLeft;
 }
 
+}  // namespace
+
 bool CBasePlayer::GiveNamedItem(const char* className) {
-    return Give(className, false) != GiveOutcome::kNotCreated;
+    return Give(this, className, false) != GiveOutcome::kNotCreated;
 }
 
 bool CBasePlayer::GiveNamedItemIfTaken(const char* className) {
-    return Give(className, true) == GiveOutcome::kTaken;
+    return Give(this, className, true) == GiveOutcome::kTaken;
 }
 
 int CBasePlayer::GiveAmmo(int amount, const char* name, int maximum) {
